@@ -1,0 +1,35 @@
+// Settings of the build: defaults in one place (settings.cpp), overridden by a settings file
+// (KEY=VALUE lines, # comments) and by --set KEY=VALUE on the command line, in that order.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+
+namespace engine::settings {
+
+// Known keys and their defaults.
+inline constexpr const char* kWebBaseUrl = "web.base_url";        // the maker's web server
+inline constexpr const char* kStoreId = "store.package_id";       // the store page identifier
+inline constexpr const char* kStorePassword = "store.password";   // preference-store cipher password
+inline constexpr const char* kStoreSalt = "store.salt";           // preference-store cipher salt
+inline constexpr const char* kFixedStep = "time.fixed_step";      // fixed simulation step, seconds
+inline constexpr const char* kNetReachable = "net.reachable";     // "auto", "true" or "false"
+inline constexpr const char* kHttpTimeout = "net.timeout_seconds";  // whole exchange limit
+inline constexpr const char* kHttpMaxReply = "net.max_reply_bytes";
+
+// The value of a key: the override if any, else the default, else "".
+std::string get(const std::string& key);
+float get_float(const std::string& key, float fallback);
+long get_int(const std::string& key, long fallback);
+bool get_bool(const std::string& key, bool fallback);
+
+// Sets an override (as --set does).
+void set(const std::string& key, const std::string& value);
+// Reads KEY=VALUE lines; returns false when the file exists but cannot be read.
+bool load_file(const std::string& path);
+// Parses "KEY=VALUE"; returns false when there is no '='.
+bool set_from_argument(const std::string& key_equals_value);
+// Drops all overrides (tests).
+void reset();
+
+}  // namespace engine::settings

@@ -1,0 +1,5 @@
+#include "game/register.hpp"
+
+namespace game {
+void register_all() {}
+}  // namespace game
