@@ -1,0 +1,28 @@
+// The command line of the game executable.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::optional<std::string> replay;
+  std::optional<std::string> data_dir;
+  std::optional<std::string> content_dir;
+  std::optional<std::string> settings_file;
+  std::string scene = "Title";
+  std::vector<std::string> sets;  // KEY=VALUE
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  long frames = -1;  // headless without a replay: how many frames to run
+  bool check_scenes = false;
+  bool help = false;
+};
+
+// Parses argv; on an error returns nullopt and fills *error.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string* error);
+const char* usage();
+
+}  // namespace app

@@ -1,0 +1,388 @@
+#include "app/replay.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/core/world.hpp"
+#include "engine/sys/dump.hpp"
+#include "engine/sys/log.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/controls.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/input.hpp"
+
+namespace app {
+using engine::Object;
+using engine::World;
+using nlohmann::json;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::vector<std::string> split_words(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+// The text after the first n words of a line.
+std::string rest_after(const std::string& line, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    pos = line.find_first_not_of(" \t", pos);
+    if (pos == std::string::npos) return {};
+    pos = line.find_first_of(" \t", pos);
+    if (pos == std::string::npos) return {};
+  }
+  pos = line.find_first_not_of(" \t", pos);
+  return pos == std::string::npos ? std::string() : line.substr(pos);
+}
+
+// "\n" in a typed text is a line break, "\\" a backslash.
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char c = s[++i];
+      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string path_of(const Object& o) {
+  std::string p = o.name();
+  for (const Object* q = o.parent(); q; q = q->parent()) p = q->name() + "/" + p;
+  return p;
+}
+
+bool inside_subtree(const Object* o, const Object& root) {
+  for (; o; o = o->parent())
+    if (o == &root) return true;
+  return false;
+}
+
+json vec3(engine::Vec3 v) { return json::array({v.x, v.y, v.z}); }
+
+}  // namespace
+
+bool json_close(const json& a, const json& b) {
+  if (a.is_number() && b.is_number()) {
+    double x = a.get<double>(), y = b.get<double>();
+    return std::fabs(x - y) <= 1e-5 * std::max(1.0, std::max(std::fabs(x), std::fabs(y)));
+  }
+  if (a.type() != b.type()) return false;
+  if (a.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!json_close(a[i], b[i])) return false;
+    return true;
+  }
+  if (a.is_object()) {
+    if (a.size() != b.size()) return false;
+    for (auto& [k, v] : a.items())
+      if (!b.contains(k) || !json_close(v, b[k])) return false;
+    return true;
+  }
+  return a == b;
+}
+
+json inspect_object(const Object& o) {
+  json j;
+  j["name"] = o.name();
+  j["path"] = path_of(o);
+  j["active"] = o.active_self();
+  j["activeInHierarchy"] = o.active_in_hierarchy();
+  j["localPosition"] = vec3(o.local_position);
+  j["localScale"] = vec3(o.local_scale);
+  j["size"] = json::array({o.size.x, o.size.y});
+  j["worldPosition"] = vec3(o.world_position());
+  if (auto* t = o.get<engine::Text>()) j["text"] = t->text;
+  if (auto* s = o.get<engine::Selectable>()) j["interactable"] = s->interactable();
+  if (auto* s = o.get<engine::Slider>()) j["value"] = s->value();
+  if (auto* d = o.get<engine::Dropdown>()) j["value"] = d->value();
+  if (auto* f = o.get<engine::InputField>()) j["text"] = f->text();
+  if (auto* t = o.get<engine::Toggle>()) j["isOn"] = t->is_on();
+  if (auto* i = o.get<engine::Image>()) j["picture"] = i->picture ? json(i->picture->path) : json();
+  if (auto* a = o.get<engine::Animator>()) {
+    json p = json::object();
+    for (auto& [k, v] : a->parameters()) p[k] = v;
+    j["animator"] = p;
+  }
+  return j;
+}
+
+ReplayRunner::ReplayRunner(engine::backend::Backend& backend, bool real_time)
+    : backend_(backend), real_time_(real_time) {
+  log_sink_ = engine::log::add_sink([this](std::string_view line) { log_since_expect_.emplace_back(line); });
+  engine::audio::take_played();
+}
+
+ReplayRunner::~ReplayRunner() { engine::log::remove_sink(log_sink_); }
+
+void ReplayRunner::collect() {
+  for (auto& s : engine::audio::take_played()) {
+    sounds_since_dump_.push_back(s);
+    sounds_since_expect_.push_back(s);
+  }
+}
+
+void ReplayRunner::run_frames(long n) {
+  for (long i = 0; i < n; ++i) {
+    backend_.poll_events();
+    // Watching in a window paces each frame to the display; game time still steps by 1/60 s so
+    // that a replay behaves the same with and without a window.
+    World::get().frame(kFrame);
+    collect();
+    if (real_time_) {
+      backend_.present();
+      backend_.pace_frame();
+    }
+  }
+}
+
+json ReplayRunner::state() const {
+  json s = engine::dump::providers();
+  s["frame"] = engine::time::frame_count();
+  s["scene"] = World::get().scene_name();
+  s["timeScale"] = engine::time::scale();
+  s["sounds"] = sounds_since_dump_;
+  return s;
+}
+
+int ReplayRunner::run_file(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "replay: cannot read %s\n", path.c_str());
+    return 2;
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return run_lines(lines, path);
+}
+
+int ReplayRunner::run_lines(const std::vector<std::string>& lines, const std::string& source) {
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::string line = lines[n];
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto words = split_words(line);
+    if (words.empty() || words[0][0] == '#') continue;
+    std::string error;
+    int rc = execute(words, line, &error);
+    if (rc != 0) {
+      std::fprintf(stderr, "%s:%zu: %s\n  %s\n", source.c_str(), n + 1, error.c_str(), line.c_str());
+      return rc;
+    }
+  }
+  return 0;
+}
+
+int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& line, std::string* error) {
+  World& world = World::get();
+  const std::string& cmd = w[0];
+  auto need = [&](std::size_t n) {
+    if (w.size() >= n + 1) return true;
+    *error = cmd + " needs " + std::to_string(n) + " argument(s)";
+    return false;
+  };
+  auto object_at = [&](const std::string& path) -> Object* {
+    Object* o = world.find_path(path);
+    if (!o) *error = "no active object " + path;
+    return o;
+  };
+  auto tap_at = [&](engine::Vec2 p) {
+    world.queue_pointer({engine::PointerEvent::Kind::kDown, p, 0});
+    run_frames(1);
+    world.queue_pointer({engine::PointerEvent::Kind::kUp, p, 0});
+    run_frames(1);
+  };
+
+  if (cmd == "tap") {
+    if (!need(1)) return 2;
+    if (w.size() >= 3 && w[1].find_first_not_of("0123456789.-") == std::string::npos &&
+        w[2].find_first_not_of("0123456789.-") == std::string::npos) {
+      tap_at({std::stof(w[1]), std::stof(w[2])});
+      return 0;
+    }
+    Object* o = object_at(w[1]);
+    if (!o) return 2;
+    engine::Vec2 screen = world.screen_size();
+    engine::WorldRect r = engine::ui::visible_rect(*o).intersect({0, 0, screen.x, screen.y});
+    if (r.empty() || !engine::ui::hittable(*o)) {
+      *error = "tap " + w[1] + ": no visible part on screen";
+      return 2;
+    }
+    engine::Vec2 p = r.center();
+    engine::Graphic* hit = engine::ui::hit_test(p);
+    if (!hit || !inside_subtree(&hit->object(), *o)) {
+      char at[64];
+      std::snprintf(at, sizeof at, "(%.1f, %.1f)", p.x, p.y);
+      *error = "tap " + w[1] + " at " + at + " hit " + (hit ? path_of(hit->object()) : std::string("nothing")) +
+               " instead";
+      return 2;
+    }
+    tap_at(p);
+    return 0;
+  }
+  if (cmd == "fire") {
+    if (!need(1)) return 2;
+    Object* o = object_at(w[1]);
+    if (!o) return 2;
+    engine::PointerEvent e{engine::PointerEvent::Kind::kDown, o->world_rect().center(), 0};
+    for (auto* t : o->get_all<engine::EventTrigger>()) t->pointer_down(e);
+    if (auto* b = o->get<engine::Button>()) b->click();
+    run_frames(1);
+    return 0;
+  }
+  if (cmd == "type") {
+    if (!need(1)) return 2;
+    Object* o = object_at(w[1]);
+    if (!o) return 2;
+    auto* f = o->get<engine::InputField>();
+    if (!f) {
+      *error = w[1] + " is not a text input field";
+      return 2;
+    }
+    f->set_text(unescape(rest_after(line, 2)));
+    return 0;
+  }
+  if (cmd == "slide" || cmd == "choose" || cmd == "toggle") {
+    if (!need(2)) return 2;
+    Object* o = object_at(w[1]);
+    if (!o) return 2;
+    try {
+      if (cmd == "slide") {
+        auto* s = o->get<engine::Slider>();
+        if (!s) throw std::runtime_error(w[1] + " is not a slider");
+        s->set_value(std::stof(w[2]));
+      } else if (cmd == "choose") {
+        auto* d = o->get<engine::Dropdown>();
+        if (!d) throw std::runtime_error(w[1] + " is not a drop-down");
+        d->set_value(std::stoi(w[2]));
+      } else {
+        auto* t = o->get<engine::Toggle>();
+        if (!t) throw std::runtime_error(w[1] + " is not a toggle");
+        if (w[2] != "on" && w[2] != "off") throw std::runtime_error("toggle needs on or off");
+        t->set_is_on(w[2] == "on");
+      }
+    } catch (const std::exception& e) {
+      *error = e.what();
+      return 2;
+    }
+    return 0;
+  }
+  if (cmd == "frames" || cmd == "seconds") {
+    if (!need(1)) return 2;
+    try {
+      long n = cmd == "frames" ? std::stol(w[1]) : std::lround(std::stod(w[1]) * 60.0);
+      run_frames(n);
+    } catch (...) {
+      *error = "bad number " + w[1];
+      return 2;
+    }
+    return 0;
+  }
+  if (cmd == "resize") {
+    if (!need(2)) return 2;
+    int width = std::atoi(w[1].c_str()), height = std::atoi(w[2].c_str());
+    if (width < 64 || height < 64) {
+      *error = "bad size";
+      return 2;
+    }
+    backend_.resize(width, height);
+    return 0;
+  }
+  if (cmd == "dump") {
+    std::printf("%s\n", state().dump().c_str());
+    std::fflush(stdout);
+    sounds_since_dump_.clear();
+    return 0;
+  }
+  if (cmd == "inspect") {
+    if (!need(1)) return 2;
+    Object* o = object_at(w[1]);
+    if (!o) return 2;
+    std::printf("%s\n", inspect_object(*o).dump().c_str());
+    std::fflush(stdout);
+    return 0;
+  }
+  if (cmd == "expect" || cmd == "expect-object") {
+    bool obj = cmd == "expect-object";
+    if (!need(obj ? 3 : 2)) return 2;
+    json subject;
+    if (obj) {
+      Object* o = object_at(w[1]);
+      if (!o) return 2;
+      subject = inspect_object(*o);
+    } else {
+      subject = state();
+    }
+    const std::string& ptr = w[obj ? 2 : 1];
+    std::string expected_text = rest_after(line, obj ? 3 : 2);
+    json expected = json::parse(expected_text, nullptr, false);
+    if (expected.is_discarded()) {
+      *error = "expected value is not JSON: " + expected_text;
+      return 2;
+    }
+    json actual;
+    try {
+      actual = subject.at(json::json_pointer(ptr));
+    } catch (const std::exception& e) {
+      *error = "expectation failed: " + ptr + " is missing (" + e.what() + ")";
+      return 1;
+    }
+    if (!json_close(actual, expected)) {
+      *error = "expectation failed: " + ptr + "\n    expected " + expected.dump() + "\n    actual   " + actual.dump();
+      return 1;
+    }
+    return 0;
+  }
+  if (cmd == "expect-sound") {
+    if (!need(1)) return 2;
+    bool found = std::find(sounds_since_expect_.begin(), sounds_since_expect_.end(), w[1]) != sounds_since_expect_.end();
+    std::string heard;
+    for (auto& s : sounds_since_expect_) heard += (heard.empty() ? "" : ", ") + s;
+    sounds_since_expect_.clear();
+    if (!found) {
+      *error = "expectation failed: sound " + w[1] + " not played; played: [" + heard + "]";
+      return 1;
+    }
+    return 0;
+  }
+  if (cmd == "expect-log") {
+    std::string text = rest_after(line, 1);
+    bool found = false;
+    for (auto& l : log_since_expect_)
+      if (l.find(text) != std::string::npos) found = true;
+    log_since_expect_.clear();
+    if (!found) {
+      *error = "expectation failed: no log line containing \"" + text + "\"";
+      return 1;
+    }
+    return 0;
+  }
+  if (cmd == "shot") {
+    if (!need(1)) return 2;
+    if (!backend_.save_shot(w[1], error)) {
+      *error = "shot " + w[1] + ": " + *error;
+      return 2;
+    }
+    return 0;
+  }
+  *error = "unknown command " + cmd;
+  return 2;
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+// What the frame loop needs of a platform: input events, drawing, screenshots, pacing.
+// Two kinds: a window through SDL (mouse and touch, sound) and headless (no window; the same
+// drawing code renders offscreen for screenshots).
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/math.hpp"
+
+namespace engine::backend {
+
+struct Options {
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Moves pending platform events into the world (pointer events, text input, resizes).
+  virtual void poll_events() = 0;
+  virtual bool quit_requested() const = 0;
+  // Draws the current frame (a window presents it; headless does nothing).
+  virtual void present() = 0;
+  // Writes a PNG of the current frame; false with a reason in *error when it cannot.
+  virtual bool save_shot(const std::string& path, std::string* error) = 0;
+  // Waits until the next frame is due (vsync or a sleep); headless returns at once.
+  virtual void pace_frame() = 0;
+  // Changes the screen size (a window is resized).
+  virtual void resize(int width, int height) = 0;
+  virtual bool windowed() const = 0;
+};
+
+std::unique_ptr<Backend> make_headless(const Options& o);
+// nullptr with a one-line reason when there is no display.
+std::unique_ptr<Backend> make_window(const Options& o, std::string* error);
+
+// The player's data folder: SDL's preference path for the game.
+std::string default_data_dir();
+
+}  // namespace engine::backend

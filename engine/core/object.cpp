@@ -1,0 +1,132 @@
+#include "engine/core/object.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+Object::Object(std::string name) : name_(std::move(name)) {}
+Object::~Object() = default;
+
+bool Object::active_in_hierarchy() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+void Object::set_active(bool on) {
+  if (active_ == on) return;
+  active_ = on;
+  // Behaviours of a subtree that becomes active for the first time wake now.
+  if (on && active_in_hierarchy()) World::get().wake_subtree(*this);
+}
+
+Vec3 Object::world_scale() const {
+  Vec3 s = local_scale;
+  for (const Object* p = parent_; p; p = p->parent_) {
+    s.x *= p->local_scale.x;
+    s.y *= p->local_scale.y;
+    s.z *= p->local_scale.z;
+  }
+  return s;
+}
+
+Vec3 Object::world_position() const {
+  if (!parent_) return local_position;
+  Vec3 pp = parent_->world_position();
+  Vec3 ps = parent_->world_scale();
+  return {pp.x + ps.x * local_position.x, pp.y + ps.y * local_position.y,
+          pp.z + ps.z * local_position.z};
+}
+
+void Object::set_world_position(Vec3 p) {
+  if (!parent_) {
+    local_position = p;
+    return;
+  }
+  Vec3 pp = parent_->world_position();
+  Vec3 ps = parent_->world_scale();
+  auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  local_position = {div(p.x - pp.x, ps.x), div(p.y - pp.y, ps.y), div(p.z - pp.z, ps.z)};
+}
+
+WorldRect Object::world_rect() const {
+  Vec3 c = world_position();
+  Vec3 s = world_scale();
+  float hw = std::abs(size.x * s.x) * 0.5f;
+  float hh = std::abs(size.y * s.y) * 0.5f;
+  return {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
+}
+
+Object* Object::find_child(std::string_view path) const {
+  const Object* cur = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Object* next = nullptr;
+    for (auto& c : cur->children_)
+      if (c->name_ == part && !c->destroy_pending_) {
+        next = c.get();
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<Object*>(cur);
+}
+
+Object& Object::add_child(std::string name) {
+  auto child = std::make_unique<Object>(std::move(name));
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return *children_.back();
+}
+
+Object& Object::adopt_child(std::unique_ptr<Object> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return *children_.back();
+}
+
+void Object::set_parent(Object* new_parent, bool keep_world) {
+  if (new_parent == parent_) return;
+  for (Object* p = new_parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  Vec3 wp = world_position();
+  Vec3 ws = world_scale();
+  std::unique_ptr<Object> self = World::get().detach(*this);
+  parent_ = new_parent;
+  if (new_parent)
+    new_parent->children_.push_back(std::move(self));
+  else
+    World::get().adopt_root(std::move(self));
+  if (keep_world) {
+    Vec3 ps = new_parent ? new_parent->world_scale() : Vec3{1, 1, 1};
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    local_scale = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    set_world_position(wp);
+  }
+}
+
+Component* Object::find_component(std::string_view type_name) const {
+  for (auto& c : components_)
+    if (c->type_name_ == type_name) return c.get();
+  return nullptr;
+}
+
+void Object::attach(std::unique_ptr<Component> c) {
+  c->object_ = this;
+  components_.push_back(std::move(c));
+}
+
+void Object::destroy() {
+  if (destroy_pending_) return;
+  destroy_pending_ = true;
+  World::get().queue_destroy(*this);
+}
+
+}  // namespace engine

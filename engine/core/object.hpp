@@ -1,0 +1,115 @@
+// Scene objects: a name, an active flag, a rect, ordered children and components.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+class Object;
+class World;
+
+// Base of everything that can sit on an object. The object owns its components.
+class Component {
+ public:
+  virtual ~Component() = default;
+  Object& object() const { return *object_; }
+  // The registered type name ("Image", "GameMgr"), set when made through the registry.
+  const std::string& type_name() const { return type_name_; }
+
+ private:
+  friend class Object;
+  friend class Registry;
+  Object* object_ = nullptr;
+  std::string type_name_;
+};
+
+class Object {
+ public:
+  explicit Object(std::string name);
+  ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string n) { name_ = std::move(n); }
+
+  // Own flag, and active in the hierarchy (this and every ancestor active).
+  bool active_self() const { return active_; }
+  bool active_in_hierarchy() const;
+  void set_active(bool on);
+
+  // Rect: centre pivot, y up, local position relative to the parent's centre.
+  Vec2 size{100, 100};
+  Vec3 local_position;
+  Vec3 local_scale{1, 1, 1};
+  // Multiplies the drawing of this subtree; at 0 the subtree also takes no pointer events.
+  float group_alpha = 1;
+
+  Vec3 world_position() const;
+  void set_world_position(Vec3 p);
+  Vec3 world_scale() const;
+  WorldRect world_rect() const;
+
+  Object* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
+  // A child by name, or a path of names "A/B/C"; inactive children included.
+  Object* find_child(std::string_view path) const;
+  // Adds a new child at the end and returns it.
+  Object& add_child(std::string name);
+  // Appends an object built elsewhere as the last child.
+  Object& adopt_child(std::unique_ptr<Object> child);
+  // Moves this object under new_parent (nullptr: to the scene's roots), at the end of its children.
+  // keep_world keeps the world position (and world scale) unchanged.
+  void set_parent(Object* new_parent, bool keep_world = true);
+
+  // Components.
+  template <class T>
+  T* get() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> get_all() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T& add() {
+    auto p = std::make_unique<T>();
+    T& ref = *p;
+    attach(std::move(p));
+    return ref;
+  }
+  template <class T>
+  T& get_or_add() {
+    if (T* t = get<T>()) return *t;
+    return add<T>();
+  }
+  Component* find_component(std::string_view type_name) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  void attach(std::unique_ptr<Component> c);
+
+  // Survives scene loads (only meaningful for root objects; a nested one is moved to the roots).
+  bool survive_loads = false;
+  // Destroys the object and its subtree at the end of the frame.
+  void destroy();
+  bool destroy_pending() const { return destroy_pending_; }
+
+ private:
+  friend class World;
+  std::string name_;
+  bool active_ = true;
+  bool destroy_pending_ = false;
+  Object* parent_ = nullptr;
+  std::vector<std::unique_ptr<Object>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

@@ -1,0 +1,234 @@
+#include "engine/core/world.hpp"
+
+#include <algorithm>
+
+#include "engine/core/behaviour.hpp"
+#include "engine/res/resources.hpp"
+#include "engine/res/scene_reader.hpp"
+#include "engine/sys/log.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/canvas.hpp"
+
+namespace engine {
+namespace {
+
+void visit_rec(Object& o, const std::function<bool(Object&)>& f, bool& go_on) {
+  if (!go_on) return;
+  if (!f(o)) {
+    go_on = false;
+    return;
+  }
+  for (std::size_t i = 0; i < o.children().size() && go_on; ++i) visit_rec(*o.children()[i], f, go_on);
+}
+
+void collect_behaviours(Object& o, std::vector<Behaviour*>& out, bool only_active) {
+  if (only_active && !o.active_self()) return;
+  for (auto* b : o.get_all<Behaviour>()) out.push_back(b);
+  for (auto& c : o.children()) collect_behaviours(*c, out, only_active);
+}
+
+// Resolves links of every configurable in the tree: names are looked up in the tree first.
+void resolve_tree(Object& tree, World& world) {
+  auto lookup = [&](const std::string& name) -> Object* {
+    if (name.empty()) return nullptr;
+    Object* hit = nullptr;
+    std::function<void(Object&)> walk = [&](Object& o) {
+      if (hit) return;
+      if (o.name() == name) {
+        hit = &o;
+        return;
+      }
+      for (auto& c : o.children()) walk(*c);
+    };
+    walk(tree);
+    return hit ? hit : world.find_any(name);
+  };
+  std::function<void(Object&)> walk = [&](Object& o) {
+    for (auto* c : o.get_all<Configurable>()) c->resolve(lookup);
+    for (auto& ch : o.children()) walk(*ch);
+  };
+  walk(tree);
+}
+
+}  // namespace
+
+World& World::get() {
+  static World w;
+  return w;
+}
+
+void World::visit(const std::function<bool(Object&)>& f) const {
+  bool go_on = true;
+  for (std::size_t i = 0; i < roots_.size() && go_on; ++i) visit_rec(*roots_[i], f, go_on);
+}
+
+Object* World::find(std::string_view name) const {
+  Object* hit = nullptr;
+  std::function<void(Object&)> walk = [&](Object& o) {
+    if (hit || !o.active_self() || o.destroy_pending()) return;
+    if (o.name() == name) {
+      hit = &o;
+      return;
+    }
+    for (auto& c : o.children()) walk(*c);
+  };
+  for (auto& r : roots_) walk(*r);
+  return hit;
+}
+
+Object* World::find_path(std::string_view path) const {
+  auto slash = path.find('/');
+  Object* first = find(path.substr(0, slash));
+  if (!first || slash == std::string_view::npos) return first;
+  return first->find_child(path.substr(slash + 1));
+}
+
+Object* World::find_any(std::string_view name) const {
+  Object* hit = nullptr;
+  visit([&](Object& o) {
+    if (o.name() == name && !o.destroy_pending()) hit = &o;
+    return hit == nullptr;
+  });
+  return hit;
+}
+
+void World::wake_subtree(Object& o) {
+  std::vector<Behaviour*> list;
+  collect_behaviours(o, list, true);
+  for (Behaviour* b : list) {
+    if (b->awoken_ || b->object().destroy_pending()) continue;
+    b->awoken_ = true;
+    b->awake();
+  }
+}
+
+bool World::load_scene_now(const std::string& name) {
+  pending_scene_.clear();
+  auto scene = res::load_json("Scenes/" + name);
+  if (!scene || !scene->contains("objects") || !(*scene)["objects"].is_array()) {
+    log::write("scene \"" + name + "\" could not be loaded");
+    return false;
+  }
+  // Everything that does not survive goes, with its destroy hooks.
+  for (auto& r : roots_)
+    if (!r->survive_loads) r->destroy_pending_ = true;
+  flush_destroys();
+
+  scene_name_ = name;
+  std::size_t first_new = roots_.size();
+  for (auto& oj : (*scene)["objects"]) roots_.push_back(read_object(oj));
+  std::vector<Object*> fresh;
+  for (std::size_t i = first_new; i < roots_.size(); ++i) fresh.push_back(roots_[i].get());
+  for (Object* r : fresh) resolve_tree(*r, *this);
+  update_canvases();
+  for (Object* r : fresh)
+    if (r->active_self()) wake_subtree(*r);
+  return true;
+}
+
+Object* World::instantiate(const nlohmann::json& object_json, Vec3 world_position) {
+  roots_.push_back(read_object(object_json));
+  Object* o = roots_.back().get();
+  o->local_position = world_position;
+  resolve_tree(*o, *this);
+  if (o->active_self()) wake_subtree(*o);
+  return o;
+}
+
+std::vector<Behaviour*> World::active_behaviours() const {
+  std::vector<Behaviour*> list;
+  for (auto& r : roots_) collect_behaviours(*r, list, true);
+  return list;
+}
+
+void World::update_canvases() {
+  for (auto& r : roots_)
+    if (auto* c = r->get<Canvas>()) c->fit(screen_);
+}
+
+void World::frame(float real_dt) {
+  time::begin_frame(real_dt);
+  update_canvases();
+
+  std::vector<PointerEvent> events;
+  events.swap(input_);
+  for (const PointerEvent& e : events)
+    if (input_handler_) input_handler_(e);
+
+  // Behaviours that may have gone (destroyed, deactivated) are skipped by checking the object
+  // again just before each call; a destroyed object is only freed at the end of the frame.
+  auto usable = [](Behaviour* b) {
+    return !b->object().destroy_pending() && b->object().active_in_hierarchy();
+  };
+  for (Behaviour* b : active_behaviours())
+    if (b->awoken_ && !b->started_ && usable(b)) {
+      b->started_ = true;
+      b->start();
+    }
+  for (Behaviour* b : active_behaviours())
+    if (b->started_ && b->enabled && usable(b)) b->update();
+  for (Behaviour* b : active_behaviours())
+    if (b->has_routines() && usable(b)) b->step_routines();
+  for (auto& h : late_hooks_) h();
+
+  flush_destroys();
+  if (!pending_scene_.empty()) load_scene_now(pending_scene_);
+}
+
+void World::call_on_destroy(Object& o) {
+  std::vector<Behaviour*> list;
+  collect_behaviours(o, list, false);
+  for (Behaviour* b : list)
+    if (b->awoken_) {
+      b->awoken_ = false;  // once only
+      b->stop_all_routines();
+      b->on_destroy();
+    }
+}
+
+void World::flush_destroys() {
+  destroy_queue_.clear();
+  for (int round = 0; round < 16; ++round) {
+    // The top-most pending objects; their subtrees go with them.
+    std::vector<Object*> doomed;
+    std::function<void(Object&)> walk = [&](Object& o) {
+      if (o.destroy_pending_) {
+        doomed.push_back(&o);
+        return;
+      }
+      for (auto& c : o.children()) walk(*c);
+    };
+    for (auto& r : roots_) walk(*r);
+    if (doomed.empty()) return;
+    for (Object* o : doomed) call_on_destroy(*o);
+    for (Object* o : doomed) {
+      std::unique_ptr<Object> gone = detach(*o);
+      gone.reset();
+    }
+    destroy_queue_.clear();
+  }
+}
+
+std::unique_ptr<Object> World::detach(Object& o) {
+  auto take = [&](std::vector<std::unique_ptr<Object>>& list) -> std::unique_ptr<Object> {
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &o; });
+    if (it == list.end()) return nullptr;
+    std::unique_ptr<Object> out = std::move(*it);
+    list.erase(it);
+    return out;
+  };
+  std::unique_ptr<Object> out = o.parent_ ? take(o.parent_->children_) : take(roots_);
+  o.parent_ = nullptr;
+  return out;
+}
+
+void World::clear() {
+  for (auto& r : roots_) r->destroy_pending_ = true;
+  flush_destroys();
+  roots_.clear();
+  input_.clear();
+  pending_scene_.clear();
+  scene_name_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+// The running world: the objects of the current scene (and those that survive loads), scene
+// loading by name, look-ups, the frame with its hooks, deferred destroy, pointer input queue.
+#pragma once
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.hpp"
+
+namespace engine {
+
+class Behaviour;
+
+struct PointerEvent {
+  enum class Kind { kDown, kMove, kUp };
+  Kind kind = Kind::kDown;
+  Vec2 position;  // screen pixels, origin lower left
+  int pointer_id = 0;
+};
+
+class World {
+ public:
+  static World& get();
+
+  // Screen size in pixels; canvases follow it at the start of each frame.
+  Vec2 screen_size() const { return screen_; }
+  void set_screen_size(Vec2 s) { screen_ = s; }
+
+  // Scene loading. load_scene asks for a load at the end of the current frame; load_scene_now
+  // replaces the scene at once (start of a run). Both keep the objects marked survive_loads.
+  void load_scene(const std::string& name) { pending_scene_ = name; }
+  bool load_scene_now(const std::string& name);
+  const std::string& scene_name() const { return scene_name_; }
+  bool scene_load_pending() const { return !pending_scene_.empty(); }
+
+  // Builds objects from scene-file JSON as new roots of the current scene, wakes them, and
+  // returns the first. Used by template copies.
+  Object* instantiate(const nlohmann::json& object_json, Vec3 world_position);
+
+  // The first active object with exactly this name, in tree order.
+  Object* find(std::string_view name) const;
+  // As find, then a child path: "Name/Child/Grandchild" (inactive children included).
+  Object* find_path(std::string_view path) const;
+  // Any object (active or not) with this name.
+  Object* find_any(std::string_view name) const;
+  const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+  // Visits every object in tree order (draw order); stop by returning false.
+  void visit(const std::function<bool(Object&)>& f) const;
+
+  // Runs one frame of real length real_dt.
+  void frame(float real_dt);
+  void queue_pointer(PointerEvent e) { input_.push_back(e); }
+
+  // Hooks the subsystems add: input delivery, per-frame work after the behaviours (animators,
+  // network polling), and drawing-independent canvas updates.
+  void set_input_handler(std::function<void(const PointerEvent&)> h) { input_handler_ = std::move(h); }
+  void add_late_update_hook(std::function<void()> h) { late_hooks_.push_back(std::move(h)); }
+
+  // Removes every object and hook-independent state (tests).
+  void clear();
+
+  // Used by Object.
+  void wake_subtree(Object& o);
+  void queue_destroy(Object& o) { destroy_queue_.push_back(&o); }
+  std::unique_ptr<Object> detach(Object& o);
+  void adopt_root(std::unique_ptr<Object> o) { roots_.push_back(std::move(o)); }
+  // Destroys queued objects now (end of frame).
+  void flush_destroys();
+
+ private:
+  World() = default;
+  void update_canvases();
+  void destroy_now(Object& o);
+  void call_on_destroy(Object& o);
+  std::vector<Behaviour*> active_behaviours() const;
+
+  std::vector<std::unique_ptr<Object>> roots_;
+  std::string scene_name_;
+  std::string pending_scene_;
+  std::vector<Object*> destroy_queue_;
+  std::vector<PointerEvent> input_;
+  std::function<void(const PointerEvent&)> input_handler_;
+  std::vector<std::function<void()>> late_hooks_;
+  Vec2 screen_{1280, 720};
+};
+
+// Shorthands for the running world.
+inline Object* find(std::string_view name) { return World::get().find(name); }
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/res/resources.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "engine/sys/log.hpp"
+
+namespace engine::res {
+namespace fs = std::filesystem;
+namespace {
+std::string& dir() {
+  static std::string d = "content";
+  return d;
+}
+// Decoded JSON is kept: scenes and templates are read again on every load otherwise.
+std::map<std::string, std::shared_ptr<const nlohmann::json>>& json_cache() {
+  static std::map<std::string, std::shared_ptr<const nlohmann::json>> c;
+  return c;
+}
+bool safe(std::string_view path) {
+  if (path.empty() || path.front() == '/') return false;
+  fs::path p{std::string(path)};
+  for (const auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+}  // namespace
+
+void set_content_dir(const std::string& d) {
+  dir() = d;
+  json_cache().clear();
+}
+const std::string& content_dir() { return dir(); }
+
+std::optional<std::string> resolve(std::string_view path, std::initializer_list<const char*> exts) {
+  if (!safe(path)) return std::nullopt;
+  for (const char* ext : exts) {
+    fs::path f = fs::path(dir()) / (std::string(path) + ext);
+    std::error_code ec;
+    if (fs::is_regular_file(f, ec)) return f.string();
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<const Picture> load_picture(std::string_view path) {
+  auto f = resolve(path, {".png", ".jpg"});
+  if (!f) return nullptr;
+  return std::make_shared<Picture>(Picture{std::string(path), *f});
+}
+
+std::shared_ptr<const AudioClip> load_audio(std::string_view path) {
+  auto f = resolve(path, {".wav", ".ogg"});
+  if (!f) return nullptr;
+  std::string p(path);
+  auto slash = p.rfind('/');
+  return std::make_shared<AudioClip>(
+      AudioClip{p, slash == std::string::npos ? p : p.substr(slash + 1), *f});
+}
+
+std::shared_ptr<const nlohmann::json> load_json(std::string_view path) {
+  std::string key(path);
+  if (auto it = json_cache().find(key); it != json_cache().end()) return it->second;
+  auto f = resolve(path, {".json"});
+  if (!f) return nullptr;
+  std::ifstream in(*f);
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded()) {
+    log::write("resource " + key + ": not valid JSON");
+    return nullptr;
+  }
+  auto shared = std::make_shared<const nlohmann::json>(std::move(j));
+  json_cache()[key] = shared;
+  return shared;
+}
+
+}  // namespace engine::res

@@ -1,0 +1,113 @@
+#include "engine/ui/input.hpp"
+
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/controls.hpp"
+#include "engine/ui/graphic.hpp"
+
+namespace engine::ui {
+namespace {
+
+struct Press {
+  Object* object = nullptr;
+  int pointer = 0;
+};
+Press g_press;
+
+bool object_alive(const Object* target) {
+  bool found = false;
+  World::get().visit([&](Object& o) {
+    if (&o == target) found = true;
+    return !found;
+  });
+  return found;
+}
+
+void hit_walk(Object& o, Vec2 p, bool clipped_out, Graphic*& best) {
+  if (!o.active_self() || o.destroy_pending() || o.group_alpha <= 0.001f) return;
+  WorldRect r = o.world_rect();
+  if (o.get<Mask>() && !r.contains(p)) clipped_out = true;
+  if (!clipped_out && r.contains(p)) {
+    for (auto* g : o.get_all<Graphic>())
+      if (g->enabled && g->raycast_target) best = g;
+  }
+  for (auto& c : o.children()) hit_walk(*c, p, clipped_out, best);
+}
+
+bool has_handler(const Object& o) {
+  return o.get<EventTrigger>() != nullptr || o.get<Selectable>() != nullptr;
+}
+
+}  // namespace
+
+Graphic* hit_test(Vec2 screen) {
+  Graphic* best = nullptr;
+  for (auto& r : World::get().roots()) hit_walk(*r, screen, false, best);
+  return best;
+}
+
+Object* pointer_handler(Object* hit) {
+  for (Object* o = hit; o; o = o->parent())
+    if (has_handler(*o)) return o;
+  return nullptr;
+}
+
+WorldRect visible_rect(const Object& o) {
+  WorldRect r = o.world_rect();
+  for (const Object* p = o.parent(); p; p = p->parent())
+    if (p->get<Mask>()) r = r.intersect(p->world_rect());
+  return r;
+}
+
+bool hittable(const Object& o) {
+  for (const Object* p = &o; p; p = p->parent())
+    if (!p->active_self() || p->destroy_pending() || p->group_alpha <= 0.001f) return false;
+  return true;
+}
+
+void deliver(const PointerEvent& e) {
+  switch (e.kind) {
+    case PointerEvent::Kind::kDown: {
+      Graphic* g = hit_test(e.position);
+      Object* target = g ? pointer_handler(&g->object()) : nullptr;
+      InputField* focused = focused_input_field();
+      if (focused && (!target || target != &focused->object())) focused->blur();
+      if (!target) return;
+      g_press = {target, e.pointer_id};
+      for (auto* s : target->get_all<Selectable>()) s->pointer_down(e);
+      if (!object_alive(target)) {
+        g_press = {};
+        return;
+      }
+      for (auto* t : target->get_all<EventTrigger>()) t->pointer_down(e);
+      break;
+    }
+    case PointerEvent::Kind::kMove:
+      if (g_press.object && g_press.pointer == e.pointer_id && object_alive(g_press.object))
+        for (auto* s : g_press.object->get_all<Selectable>()) s->pointer_move(e);
+      break;
+    case PointerEvent::Kind::kUp: {
+      Object* pressed = g_press.object;
+      if (!pressed || g_press.pointer != e.pointer_id) return;
+      g_press = {};
+      if (!object_alive(pressed)) return;
+      Graphic* g = hit_test(e.position);
+      bool inside = g && pointer_handler(&g->object()) == pressed;
+      for (auto* s : pressed->get_all<Selectable>()) s->pointer_up(e, inside);
+      break;
+    }
+  }
+}
+
+void text_input(const std::string& utf8) {
+  if (auto* f = focused_input_field()) f->type_text(utf8);
+}
+void key_backspace() {
+  if (auto* f = focused_input_field()) f->backspace();
+}
+void key_return() {
+  if (auto* f = focused_input_field()) f->line_break();
+}
+
+void install() { World::get().set_input_handler(deliver); }
+
+}  // namespace engine::ui

@@ -1,0 +1,34 @@
+// Hit testing and pointer delivery. The topmost graphic under the pointer that receives
+// pointer events and is not clipped away by a mask gets the pointer; the event goes to the
+// nearest object at or above it that has an event trigger or a control.
+#pragma once
+#include <string>
+
+#include "engine/core/world.hpp"
+
+namespace engine {
+class Graphic;
+}
+
+namespace engine::ui {
+
+// The topmost graphic at the screen point, or nullptr.
+Graphic* hit_test(Vec2 screen);
+// The object that receives the pointer for a hit graphic: nearest with a trigger or control.
+Object* pointer_handler(Object* hit);
+// The part of the object's rect that masks above it leave visible (may be empty).
+WorldRect visible_rect(const Object& o);
+// Whether the object takes part in hit testing at all (active, not fading out, not pending).
+bool hittable(const Object& o);
+
+// Delivers one pointer event (the world's input handler).
+void deliver(const PointerEvent& e);
+// Keyboard input for the focused text field.
+void text_input(const std::string& utf8);
+void key_backspace();
+void key_return();
+
+// Installs deliver() as the world's input handler.
+void install();
+
+}  // namespace engine::ui
