@@ -1,5 +1,15 @@
 #include "game/register.hpp"
 
 namespace game {
-void register_all() {}
+void register_all() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  register_core();
+  register_stage();
+  register_items();
+  register_rules();
+  register_title();
+  register_effects();
+}
 }  // namespace game

@@ -1,0 +1,110 @@
+// The common object: the one instance that lives across all scenes. It owns the escape state of
+// the three stages, the canvas geometry, the encrypted preferences, the two audio channels with
+// the scene jump, the inventory operations and the contact request.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio.hpp"
+#include "engine/core/behaviour.hpp"
+#include "game/core/esc_state.hpp"
+#include "game/core/pref_store.hpp"
+
+namespace game {
+
+// The reply of the contact service.
+struct pu_webreqjson_t00 {
+  int sts = 0;
+};
+
+class ComObj : public engine::Behaviour, public EscapeState {
+ public:
+  using Enc = game::Enc;
+  static ComObj* singleton;
+
+  // Canvas geometry (canvas units unless "UI", which are screen units).
+  engine::Object* pu_canv = nullptr;
+  engine::Object* pu_panel = nullptr;
+  float pu_canvas_scale = 0;
+  float lc_canvas_world_width = 0;
+  float lc_canvas_world_height = 0;
+  float pu_canvas_world_start_x = 0;
+  float pu_canvas_world_start_y = 0;
+  float pu_canvas_UI_start_x = 0;
+  float pu_canvas_UI_start_y = 0;
+  float pu_panel_UI_minx = 0, pu_panel_UI_miny = 0;
+  float pu_panel_UI_maxx = 0, pu_panel_UI_maxy = 0;
+  float pu_panel_UI_centerx = 0, pu_panel_UI_centery = 0;
+
+  std::string pu_myuniid;
+  std::int32_t pu_mygmlev = 0;
+  std::string pu_review_url;
+  std::string pu_GameID;
+  std::string pu_aboutusSetURL1;
+  float pu_waitTimeCount_org = 0;
+  float pu_waitTimeCount_inst13 = 0;
+  pu_webreqjson_t00 pu_webreqjson_inst13;
+
+  engine::AudioSource* myAudioSourceBGM = nullptr;
+  engine::AudioSource* myAudioSourceSE = nullptr;
+  std::shared_ptr<const engine::res::AudioClip> myAudioClip;
+  float fadeInOutTime = 0.1f;
+  float soundVolumeTemp = 0;
+  float fadeInOutTimeTemp = 0;
+  std::string jumpTargetName;
+
+  // Engine hooks: creation, first run, frame update, destroy.
+  void awake() override;
+  void start() override;
+  void update() override;
+  void on_destroy() override;
+
+  // Canvas measuring and the conversions from screen to canvas units.
+  void lc_canvas_seize_check();
+  float pu_ui2world_leftup_x(float ui_x) const;
+  float pu_ui2world_leftup_y(float ui_y) const;
+  float pu_ui2world_center_x(float ui_x) const;
+  float pu_ui2world_center_y(float ui_y) const;
+
+  // Encrypted preferences.
+  void SaveString(const std::string& key, const std::string& value) { PrefStore::SaveString(key, value); }
+  void SaveInt(const std::string& key, int value) { PrefStore::SaveInt(key, value); }
+  void SaveFloat(const std::string& key, float value) { PrefStore::SaveFloat(key, value); }
+  void SaveBool(const std::string& key, bool value) { PrefStore::SaveBool(key, value); }
+  std::string LoadString(const std::string& key, const std::string& defult) { return PrefStore::LoadString(key, defult); }
+  int LoadInt(const std::string& key, int defult) { return PrefStore::LoadInt(key, defult); }
+  float LoadFloat(const std::string& key, float defult) { return PrefStore::LoadFloat(key, defult); }
+  bool LoadBool(const std::string& key, bool defult) { return PrefStore::LoadBool(key, defult); }
+
+  // Audio and the scene jump.
+  bool audioPlayBGM(const std::string& bgmName);
+  void audioStopBGM();
+  void audioVolumeBGM(float volume);
+  bool audioPlaySE(const std::string& seName);
+  void audioStopSE();
+  void audioVolumeSE(float volume);
+  void commonSceneJump(const std::string& sceneName);
+
+  // Inventory operations on the current stage (game/items/inventory.cpp).
+  std::int8_t pu_esc_item_get(std::int8_t my_itemno);
+  std::int8_t pu_esc_item_del(std::int8_t my_itemno);
+
+  // The contact message (game/title/contact.cpp): the step of the frame update, the request
+  // routine and the text encoding of the form fields.
+  void lo_contact_step();
+  engine::Routine lo_urlreq13_post(std::string my_url, std::string my_gameid, std::string my_mladr,
+                                   std::string my_msg);
+  static std::string lo_encodingForCGI(const std::string& text);
+
+  // The record of the stage being played.
+  pu_EscVars& current_stage() { return pu_escvs.at(static_cast<std::size_t>(pu_comvs.actv_gameNo)); }
+
+  // Everything the state dump shows under "ComObj".
+  nlohmann::json dump_json() const;
+
+ private:
+  void lo_music_fade_step();
+};
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "engine/core/registry.hpp"
+#include "game/core/com_obj.hpp"
+#include "game/register.hpp"
+
+namespace game {
+void register_core() { engine::Registry::get().add_type<ComObj>("ComObj"); }
+}  // namespace game
