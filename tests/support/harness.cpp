@@ -1,0 +1,94 @@
+#include "support/harness.hpp"
+
+#include <filesystem>
+#include <random>
+
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/net/http.hpp"
+#include "engine/res/resources.hpp"
+#include "engine/store/kv_store.hpp"
+#include "engine/sys/log.hpp"
+#include "engine/sys/settings.hpp"
+#include "engine/sys/system.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/input.hpp"
+#include "game/register.hpp"
+
+namespace testing_support {
+namespace fs = std::filesystem;
+
+std::string fixtures_dir() { return ESCAPE_FIXTURES_DIR; }
+std::string built_content_dir() { return ESCAPE_CONTENT_DIR; }
+
+Harness::Harness(const std::string& content_dir, const std::string& scene, int width, int height) {
+  std::random_device rd;
+  data_dir_ = (fs::temp_directory_path() / ("escape-test-" + std::to_string(rd()))).string();
+  fs::create_directories(data_dir_);
+  engine::settings::reset();
+  engine::sys::set_data_dir(data_dir_);
+  engine::store::open_preferences(data_dir_);
+  engine::log::set_stderr(false);
+  sink_ = engine::log::add_sink([this](std::string_view l) { log_.emplace_back(l); });
+  engine::time::reset();
+  engine::audio::take_played();
+  engine::res::set_content_dir(content_dir);
+  game::register_all();
+  engine::ui::install();
+  static bool hooks = false;
+  if (!hooks) {
+    hooks = true;
+    engine::World::get().add_late_update_hook(engine::advance_animators);
+    engine::World::get().add_late_update_hook(engine::net::poll);
+  }
+  engine::World::get().clear();
+  engine::World::get().set_screen_size({float(width), float(height)});
+  engine::World::get().load_scene_now(scene);
+}
+
+Harness::~Harness() {
+  engine::World::get().clear();
+  engine::log::remove_sink(sink_);
+  engine::log::set_stderr(true);
+  std::error_code ec;
+  fs::remove_all(data_dir_, ec);
+}
+
+void Harness::frames(int n) {
+  for (int i = 0; i < n; ++i) engine::World::get().frame(1.0f / 60.0f);
+}
+
+void Harness::tap_at(engine::Vec2 p) {
+  engine::World::get().queue_pointer({engine::PointerEvent::Kind::kDown, p, 0});
+  frames(1);
+  engine::World::get().queue_pointer({engine::PointerEvent::Kind::kUp, p, 0});
+  frames(1);
+}
+
+std::string Harness::tap(const std::string& path) {
+  engine::Object* o = find(path);
+  if (!o) return "no active object " + path;
+  engine::Vec2 s = engine::World::get().screen_size();
+  engine::WorldRect r = engine::ui::visible_rect(*o).intersect({0, 0, s.x, s.y});
+  if (r.empty() || !engine::ui::hittable(*o)) return path + " has no visible part";
+  engine::Graphic* hit = engine::ui::hit_test(r.center());
+  bool inside = false;
+  for (engine::Object* q = hit ? &hit->object() : nullptr; q; q = q->parent())
+    if (q == o) inside = true;
+  if (!inside) return path + ": the tap hit " + (hit ? hit->object().name() : std::string("nothing"));
+  tap_at(r.center());
+  return "";
+}
+
+engine::Object* Harness::find(const std::string& path) const { return engine::World::get().find_path(path); }
+
+std::vector<std::string> Harness::sounds() { return engine::audio::take_played(); }
+
+std::vector<std::string> Harness::log_lines() {
+  std::vector<std::string> out;
+  out.swap(log_);
+  return out;
+}
+
+}  // namespace testing_support
