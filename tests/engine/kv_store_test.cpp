@@ -1,0 +1,285 @@
+// The key-value store: escaping, reopening, damage detection, and durability against a writer that
+// is killed mid-flush.
+#include "engine/store/kv_store.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/sys/log.hpp"
+
+namespace {
+namespace fs = std::filesystem;
+using engine::store::KeyValueStore;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "kv-store-test-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+class LogCapture {
+ public:
+  LogCapture() {
+    id_ = engine::log::add_sink([this](std::string_view l) { lines.emplace_back(l); });
+  }
+  ~LogCapture() { engine::log::remove_sink(id_); }
+  std::vector<std::string> lines;
+
+ private:
+  int id_;
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& content) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string all_bytes() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  return s;
+}
+
+TEST(KeyValueStore, FlushedEntriesSurviveReopenWhateverTheirBytes) {
+  TempDir dir;
+  const fs::path file = dir.path() / "store.kv";
+  const std::map<std::string, std::string> entries = {
+      {"plain", "value"},
+      {"", "empty key"},
+      {"empty value", ""},
+      {"tab\there", "line\nbreak\r\n"},
+      {"back\\slash", "\\x41 is not an escape here\\"},
+      {"utf-8 \xE3\x81\x82", "\xF0\x9F\x94\x91"},
+      {all_bytes(), all_bytes()},
+      {"long", std::string(100000, 'z')},
+  };
+  {
+    KeyValueStore store;
+    EXPECT_TRUE(store.open(file.string()));  // no file yet: an empty store
+    for (const auto& [k, v] : entries) store.set(k, v);
+    store.set("plain", "replaced");
+    ASSERT_TRUE(store.flush());
+  }
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+
+  LogCapture log;
+  KeyValueStore again;
+  ASSERT_TRUE(again.open(file.string()));
+  EXPECT_TRUE(log.lines.empty());
+  for (const auto& [k, v] : entries) {
+    EXPECT_EQ(again.get(k), k == "plain" ? "replaced" : v) << k;
+  }
+  EXPECT_EQ(again.get("missing"), std::nullopt);
+}
+
+TEST(KeyValueStore, OpenReplacesAndCloseForgets) {
+  TempDir dir;
+  KeyValueStore store;
+  store.open((dir.path() / "a.kv").string());
+  store.set("k", "from a");
+  ASSERT_TRUE(store.flush());
+  store.open((dir.path() / "b.kv").string());
+  EXPECT_EQ(store.get("k"), std::nullopt);
+  store.close();
+  EXPECT_FALSE(store.flush());
+}
+
+TEST(KeyValueStore, DamagedLinesAreSkippedOneLogLineEach) {
+  TempDir dir;
+  const fs::path file = dir.path() / "store.kv";
+  {
+    KeyValueStore store;
+    store.open(file.string());
+    store.set("alpha", "1");
+    store.set("bravo", "2");
+    store.set("charlie", "3");
+    store.set("delta", "4");
+    ASSERT_TRUE(store.flush());
+  }
+  // Flip one byte of bravo's value, cut charlie's line short, and add junk and a bad escape
+  // (with a correct checksum of its own, to show the escape check does not rely on it).
+  std::string text = read_file(file);
+  text.replace(text.find("\t2\n"), 3, "\t3\n");
+  auto charlie = text.find("charlie");
+  text.erase(charlie + 4, text.find('\n', charlie) - charlie - 4);
+  text += "not a store line\n";
+  text += "aac9216c\tkey\t\\q\n";
+  write_file(file, text);
+
+  LogCapture log;
+  KeyValueStore store;
+  EXPECT_TRUE(store.open(file.string()));
+  EXPECT_EQ(store.get("alpha"), "1");
+  EXPECT_EQ(store.get("delta"), "4");
+  EXPECT_EQ(store.get("bravo"), std::nullopt);
+  EXPECT_EQ(store.get("charlie"), std::nullopt);
+  EXPECT_EQ(store.get("key"), std::nullopt);
+  ASSERT_EQ(log.lines.size(), 4u);
+  for (const auto& line : log.lines) EXPECT_NE(line.find("damaged"), std::string::npos) << line;
+
+  // The next flush writes a clean file again.
+  ASSERT_TRUE(store.flush());
+  LogCapture later;
+  EXPECT_TRUE(store.open(file.string()));
+  EXPECT_TRUE(later.lines.empty());
+  EXPECT_EQ(store.get("delta"), "4");
+}
+
+TEST(KeyValueStore, FileThatIsNotAStoreIsSkippedWhole) {
+  TempDir dir;
+  const fs::path file = dir.path() / "store.kv";
+  for (const std::string& content : {std::string(), std::string("\x89PNG\r\n\x1a\n"), all_bytes()}) {
+    write_file(file, content);
+    LogCapture log;
+    KeyValueStore store;
+    EXPECT_FALSE(store.open(file.string()));
+    EXPECT_EQ(log.lines.size(), 1u);
+    // Still usable, and its next flush replaces the damaged file.
+    store.set("k", "v");
+    ASSERT_TRUE(store.flush());
+    KeyValueStore again;
+    EXPECT_TRUE(again.open(file.string()));
+    EXPECT_EQ(again.get("k"), "v");
+  }
+}
+
+TEST(KeyValueStore, FlushIntoMissingFolderFailsWithLogLine) {
+  TempDir dir;
+  KeyValueStore store;
+  store.open((dir.path() / "gone" / "store.kv").string());
+  store.set("k", "v");
+  LogCapture log;
+  EXPECT_FALSE(store.flush());
+  EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(KeyValueStore, PreferencesLiveInDataFolder) {
+  TempDir dir;
+  const fs::path data = dir.path() / "nested" / "data";
+  ASSERT_TRUE(engine::store::open_preferences(data.string()));
+  engine::store::preferences().set("k", "v");
+  ASSERT_TRUE(engine::store::preferences().flush());
+  EXPECT_TRUE(fs::exists(data / "preferences.kv"));
+  engine::store::preferences().close();
+}
+
+// Reads whole 8-byte reports from the pipe until the writer end is closed.
+std::vector<long> read_reports(int fd, std::string& pending) {
+  std::vector<long> out;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(buf, static_cast<std::size_t>(n));
+  }
+  std::size_t whole = pending.size() / sizeof(long) * sizeof(long);
+  for (std::size_t i = 0; i < whole; i += sizeof(long)) {
+    long v;
+    std::memcpy(&v, pending.data() + i, sizeof v);
+    out.push_back(v);
+  }
+  pending.erase(0, whole);
+  return out;
+}
+
+// A child process saves an increasing counter (and a few other entries) and reports each value once
+// its flush has returned. It is killed at random moments; every reported value must be on disk, and
+// the file must always load without damage.
+TEST(KeyValueStore, KilledWriterLeavesOldOrNewFileNeverATornOne) {
+  TempDir dir;
+  const std::string file = (dir.path() / "crash.kv").string();
+  const std::string odd_key = "odd\tkey\n\\";
+  const std::string odd_value = all_bytes();
+  constexpr int kSlots = 5;
+  std::mt19937 rng(std::random_device{}());
+  std::map<std::string, long> reported;  // largest flushed value per key
+  long next = 1;
+
+  for (int round = 0; round < 12; ++round) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      KeyValueStore store;
+      store.open(file);
+      // Enough padding that a write takes several system calls' worth of time.
+      store.set("padding", std::string(200000, 'p'));
+      for (long n = next;; ++n) {
+        store.set("counter", std::to_string(n));
+        store.set("slot" + std::to_string(n % kSlots), std::to_string(n));
+        store.set(odd_key, odd_value);
+        if (!store.flush()) ::_exit(2);
+        if (::write(fds[1], &n, sizeof n) != sizeof n) ::_exit(3);
+      }
+    }
+    ::close(fds[1]);
+    if (round % 3 != 0) {
+      // Most rounds let the child flush at least once before the kill.
+      long first;
+      ASSERT_EQ(::read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+      reported["counter"] = std::max(reported["counter"], first);
+      reported["slot" + std::to_string(first % kSlots)] = first;
+    }
+    ::usleep(std::uniform_int_distribution<unsigned>(0, 30000)(rng));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed: " << status;
+    std::string pending;
+    for (long n : read_reports(fds[0], pending)) {
+      reported["counter"] = std::max(reported["counter"], n);
+      reported["slot" + std::to_string(n % kSlots)] = n;
+    }
+    ::close(fds[0]);
+
+    LogCapture log;
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(file));
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    for (const auto& [key, value] : reported) {
+      auto stored = store.get(key);
+      ASSERT_TRUE(stored.has_value()) << key << " round " << round;
+      EXPECT_GE(std::stol(*stored), value) << key << " round " << round;
+    }
+    if (auto counter = store.get("counter")) {
+      EXPECT_EQ(store.get(odd_key), odd_value);
+      next = std::stol(*counter) + 1;
+    }
+  }
+  EXPECT_GT(reported["counter"], 0);
+}
+
+}  // namespace
