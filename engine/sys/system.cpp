@@ -1,0 +1,146 @@
+// Device facts from POSIX (hostname, uname), build facts from compile definitions, and the
+// device identifier file.
+#include "engine/sys/system.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/sys/log.hpp"
+
+#ifndef ESCAPE_PRODUCT_NAME
+#define ESCAPE_PRODUCT_NAME "Escape"
+#endif
+#ifndef ESCAPE_VERSION
+#define ESCAPE_VERSION "0.0.0"
+#endif
+
+namespace engine::sys {
+namespace {
+
+struct State {
+  std::string data_dir;
+  std::string device_id;  // cached for the current data folder
+  std::function<void(const std::string&)> url_opener;
+};
+State& state() {
+  static State s;
+  return s;
+}
+
+bool is_device_id(const std::string& s) {
+  if (s.size() != 32) return false;
+  for (char c : s) {
+    if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)))
+      return false;
+  }
+  return true;
+}
+
+std::string new_device_id() {
+  std::random_device rd;  // the system's entropy source
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 4; ++i) {
+    std::uint32_t word = rd();
+    for (int k = 0; k < 8; ++k, word >>= 4) id += kHex[word & 0xF];
+  }
+  return id;
+}
+
+// Written to a temporary file first so that a crash never leaves a half-written id behind.
+bool write_id_file(const std::filesystem::path& file, const std::string& id) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const std::string tmp = file.string() + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const std::string line = id + "\n";
+  bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
+            ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void set_data_dir(const std::string& dir) {
+  State& s = state();
+  if (dir != s.data_dir) s.device_id.clear();
+  s.data_dir = dir;
+}
+
+const std::string& data_dir() { return state().data_dir; }
+
+std::string device_id() {
+  State& s = state();
+  if (!s.device_id.empty()) return s.device_id;
+  if (s.data_dir.empty()) {
+    s.device_id = new_device_id();
+    log::write("device id: no data folder; the id lasts for this run only");
+    return s.device_id;
+  }
+  const std::filesystem::path file = std::filesystem::path(s.data_dir) / "device-id";
+  {
+    std::ifstream in(file);
+    std::string id;
+    if (in && std::getline(in, id) && is_device_id(id)) {
+      s.device_id = id;
+      return s.device_id;
+    }
+    if (in) log::write("device id: " + file.string() + " is not a device id; making a new one");
+  }
+  s.device_id = new_device_id();
+  if (!write_id_file(file, s.device_id)) {
+    log::write("device id: cannot write " + file.string() + "; the id lasts for this run only");
+  }
+  return s.device_id;
+}
+
+std::string device_name() {
+  char buf[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(buf, sizeof buf - 1) != 0) return "unknown";
+  return buf;
+}
+
+std::string os_text() {
+  utsname u{};
+  if (::uname(&u) != 0) return "unknown";
+  return std::string(u.sysname) + " " + u.release;
+}
+
+std::string product_name() { return ESCAPE_PRODUCT_NAME; }
+std::string version_text() { return ESCAPE_VERSION; }
+
+int local_millisecond() {
+  // Time zones differ from UTC by whole minutes, so the millisecond part is the same in both.
+  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count() % 1000;
+  return static_cast<int>(ms < 0 ? ms + 1000 : ms);
+}
+
+void set_url_opener(std::function<void(const std::string&)> opener) {
+  state().url_opener = std::move(opener);
+}
+
+void open_url(const std::string& url) {
+  if (auto& opener = state().url_opener) {
+    opener(url);
+  } else {
+    log::write("open url: " + url);
+  }
+}
+
+}  // namespace engine::sys

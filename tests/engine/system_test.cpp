@@ -1,0 +1,97 @@
+// Device facts and services: the device id's persistence and the URL opener.
+#include "engine/sys/system.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/sys/log.hpp"
+
+namespace {
+namespace fs = std::filesystem;
+
+class SystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_dir_ = engine::sys::data_dir();
+    std::string tmpl = (fs::temp_directory_path() / "system-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+  }
+  void TearDown() override {
+    engine::sys::set_data_dir(saved_dir_);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  fs::path root_;
+  std::string saved_dir_;
+};
+
+bool is_hex_id(const std::string& s) {
+  return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+TEST_F(SystemTest, DeviceIdIsKeptInDataFolder) {
+  const fs::path a = root_ / "a";
+  engine::sys::set_data_dir(a.string());
+  const std::string id = engine::sys::device_id();
+  EXPECT_TRUE(is_hex_id(id)) << id;
+  EXPECT_EQ(engine::sys::device_id(), id);
+
+  // Another folder is another device; coming back reads the kept id from its file.
+  engine::sys::set_data_dir((root_ / "b").string());
+  const std::string other = engine::sys::device_id();
+  EXPECT_TRUE(is_hex_id(other));
+  EXPECT_NE(other, id);
+  engine::sys::set_data_dir(a.string());
+  EXPECT_EQ(engine::sys::device_id(), id);
+  std::string line;
+  std::getline(std::ifstream(a / "device-id"), line);
+  EXPECT_EQ(line, id);
+}
+
+TEST_F(SystemTest, UnreadableDeviceIdFileIsReplaced) {
+  fs::create_directories(root_ / "c");
+  std::ofstream(root_ / "c" / "device-id") << "not-an-id\n";
+  engine::sys::set_data_dir((root_ / "c").string());
+  std::vector<std::string> lines;
+  int sink = engine::log::add_sink([&](std::string_view l) { lines.emplace_back(l); });
+  const std::string id = engine::sys::device_id();
+  engine::log::remove_sink(sink);
+  EXPECT_TRUE(is_hex_id(id));
+  EXPECT_EQ(lines.size(), 1u);
+  engine::sys::set_data_dir("");
+  engine::sys::set_data_dir((root_ / "c").string());
+  EXPECT_EQ(engine::sys::device_id(), id);
+}
+
+TEST(System, OpenUrlGoesToOpenerElseToLog) {
+  std::vector<std::string> lines;
+  int sink = engine::log::add_sink([&](std::string_view l) { lines.emplace_back(l); });
+  engine::sys::open_url("https://example.org/a");
+  std::string opened;
+  engine::sys::set_url_opener([&](const std::string& url) { opened = url; });
+  engine::sys::open_url("market://details?id=x");
+  engine::sys::set_url_opener(nullptr);
+  engine::log::remove_sink(sink);
+  EXPECT_EQ(lines, std::vector<std::string>{"open url: https://example.org/a"});
+  EXPECT_EQ(opened, "market://details?id=x");
+}
+
+TEST(System, FactsAreFilledIn) {
+  EXPECT_FALSE(engine::sys::device_name().empty());
+  EXPECT_FALSE(engine::sys::product_name().empty());
+  EXPECT_FALSE(engine::sys::version_text().empty());
+  EXPECT_EQ(engine::sys::os_text().find(' ') != std::string::npos, true) << engine::sys::os_text();
+  for (int i = 0; i < 100; ++i) {
+    int ms = engine::sys::local_millisecond();
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, 999);
+  }
+}
+
+}  // namespace
