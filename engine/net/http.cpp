@@ -1,0 +1,246 @@
+// Form posts over libcurl's multi interface. Every transfer lives in one multi handle that poll()
+// drives with curl_multi_perform, which never waits; the frame loop calls poll() once per frame.
+// Everything here runs on the game thread.
+#include "engine/net/http.hpp"
+
+#include <curl/curl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/sys/settings.hpp"
+
+namespace engine::net {
+namespace {
+
+constexpr float kDefaultTimeoutSeconds = 15.0f;
+constexpr long kDefaultMaxReply = 65536;
+
+// The shared multi handle. Requests keep it alive through a shared_ptr, so a request that outlives
+// the static (held by another static, say) can still detach itself safely.
+struct Multi {
+  CURLM* handle = nullptr;
+  Multi() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    handle = curl_multi_init();
+  }
+  ~Multi() {
+    if (handle) curl_multi_cleanup(handle);
+    curl_global_cleanup();
+  }
+  Multi(const Multi&) = delete;
+  Multi& operator=(const Multi&) = delete;
+};
+
+std::shared_ptr<Multi> shared_multi() {
+  static const std::shared_ptr<Multi> multi = std::make_shared<Multi>();
+  return multi;
+}
+
+bool is_unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+void append_encoded(std::string& out, const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    if (is_unreserved(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+}
+
+// A usable interface: up, running, not loopback, with an IPv4 address or a routable IPv6 one
+// (a link-local IPv6 address alone appears on links that reach nothing).
+bool system_has_network() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool found = false;
+  for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+    if (!a->ifa_addr) continue;
+    const unsigned flags = a->ifa_flags;
+    if (!(flags & IFF_UP) || !(flags & IFF_RUNNING) || (flags & IFF_LOOPBACK)) continue;
+    if (a->ifa_addr->sa_family == AF_INET) {
+      found = true;
+    } else if (a->ifa_addr->sa_family == AF_INET6) {
+      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a->ifa_addr);
+      found = !IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr) && !IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
+    }
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+}  // namespace
+
+struct HttpRequest::Impl {
+  std::shared_ptr<Multi> multi;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string post_body;  // must stay put while curl sends it
+  std::string received;
+  std::size_t max_reply = 0;
+  bool too_large = false;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() { detach(); }
+
+  // Takes the transfer out of the multi handle; safe to call more than once.
+  void detach() {
+    if (easy) {
+      curl_multi_remove_handle(multi->handle, easy);
+      curl_easy_cleanup(easy);
+      easy = nullptr;
+    }
+    if (headers) {
+      curl_slist_free_all(headers);
+      headers = nullptr;
+    }
+  }
+
+  static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    const std::size_t n = size * count;
+    if (self->received.size() + n > self->max_reply) {
+      self->too_large = true;
+      return 0;  // anything short of n makes curl abort with a write error
+    }
+    self->received.append(data, n);
+    return n;
+  }
+};
+
+HttpRequest::HttpRequest() : impl_(std::make_unique<Impl>()) {}
+HttpRequest::~HttpRequest() = default;
+
+std::string encode_form(const std::vector<FormField>& fields) {
+  std::string out;
+  for (const FormField& f : fields) {
+    if (!out.empty()) out += '&';
+    append_encoded(out, f.name);
+    out += '=';
+    append_encoded(out, f.value);
+  }
+  return out;
+}
+
+std::shared_ptr<HttpRequest> post_form(const std::string& url, const std::vector<FormField>& fields) {
+  std::shared_ptr<HttpRequest> request(new HttpRequest());
+  HttpRequest::Impl& impl = *request->impl_;
+  impl.multi = shared_multi();
+
+  auto fail_to_start = [&](const char* why) {
+    impl.detach();
+    request->done_ = true;
+    request->network_error_ = true;
+    request->error_ = why;
+    return request;
+  };
+  if (!impl.multi->handle) return fail_to_start("the transfer machinery is not available");
+  impl.easy = curl_easy_init();
+  if (!impl.easy) return fail_to_start("cannot create a transfer");
+
+  float timeout_s = settings::get_float(settings::kHttpTimeout, kDefaultTimeoutSeconds);
+  if (!(timeout_s > 0)) timeout_s = kDefaultTimeoutSeconds;
+  const long timeout_ms = std::max(1L, std::lround(timeout_s * 1000.0f));
+  long max_reply = settings::get_int(settings::kHttpMaxReply, kDefaultMaxReply);
+  if (max_reply <= 0) max_reply = kDefaultMaxReply;
+  impl.max_reply = static_cast<std::size_t>(max_reply);
+
+  impl.post_body = encode_form(fields);
+  // Without this curl may hold a larger body back for a "100 Continue" that some servers never send.
+  impl.headers = curl_slist_append(nullptr, "Expect:");
+  impl.headers = curl_slist_append(impl.headers, "Content-Type: application/x-www-form-urlencoded");
+
+  CURL* e = impl.easy;
+  bool ok = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK;
+#if LIBCURL_VERSION_NUM >= 0x075500
+  ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+#else
+  ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS}) == CURLE_OK;
+  ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS}) == CURLE_OK;
+#endif
+  if (!ok) return fail_to_start("unusable address");
+
+  curl_easy_setopt(e, CURLOPT_POST, 1L);
+  curl_easy_setopt(e, CURLOPT_POSTFIELDS, impl.post_body.c_str());
+  curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(impl.post_body.size()));
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, impl.headers);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // timeouts must not raise signals in the game
+  // Refuses a reply whose announced length is over the cap before any of it arrives; the write
+  // callback catches replies without a length.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_reply));
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::Impl::on_write);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &impl);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, impl.error_buffer);
+  curl_easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(request.get()));
+
+  if (curl_multi_add_handle(impl.multi->handle, e) != CURLM_OK) return fail_to_start("cannot start the transfer");
+  return request;
+}
+
+void poll() {
+  const std::shared_ptr<Multi> multi = shared_multi();
+  if (!multi->handle) return;
+  int running = 0;
+  curl_multi_perform(multi->handle, &running);
+
+  int queued = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi->handle, &queued)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    // The message dies with the removal of its handle, so take what is needed first.
+    CURL* easy = msg->easy_handle;
+    const CURLcode result = msg->data.result;
+    void* owner = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+    auto* request = static_cast<HttpRequest*>(owner);
+    if (!request) continue;
+    HttpRequest::Impl& impl = *request->impl_;
+
+    if (result == CURLE_OK) {
+      long code = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+      request->status_ = code;
+    } else {
+      request->network_error_ = true;
+      if (impl.too_large || result == CURLE_FILESIZE_EXCEEDED) {
+        request->error_ = "reply larger than " + std::to_string(impl.max_reply) + " bytes";
+      } else if (impl.error_buffer[0] != '\0') {
+        request->error_ = impl.error_buffer;
+      } else {
+        request->error_ = curl_easy_strerror(result);
+      }
+    }
+    // A cut-off body is never handed out: a prefix of a reply could still parse.
+    if (!request->network_error_) request->body_ = std::move(impl.received);
+    impl.received.clear();
+    request->done_ = true;
+    impl.detach();
+  }
+}
+
+bool reachable() {
+  // get_bool answers the fallback for anything that is not a boolean, "auto" included.
+  const bool if_true = settings::get_bool(settings::kNetReachable, true);
+  const bool if_false = settings::get_bool(settings::kNetReachable, false);
+  if (if_true == if_false) return if_true;
+  return system_has_network();
+}
+
+}  // namespace engine::net
