@@ -221,7 +221,13 @@ int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& 
     engine::Vec2 screen = world.screen_size();
     engine::WorldRect r = engine::ui::visible_rect(*o).intersect({0, 0, screen.x, screen.y});
     if (r.empty() || !engine::ui::hittable(*o)) {
-      *error = "tap " + w[1] + ": no visible part on screen";
+      // Name what a player tapping where the object lies would reach instead.
+      engine::Vec2 c = o->world_rect().center();
+      engine::Graphic* there = engine::ui::hit_test(c);
+      char at[64];
+      std::snprintf(at, sizeof at, "(%.1f, %.1f)", c.x, c.y);
+      *error = "tap " + w[1] + ": no visible part on screen (clipped by a mask, off screen or hidden); at " + at +
+               " a tap hits " + (there ? path_of(there->object()) : std::string("nothing"));
       return 2;
     }
     engine::Vec2 p = r.center();

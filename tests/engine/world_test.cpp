@@ -1,0 +1,231 @@
+// The engine core: look-ups, deferred destroy, hit testing with masks, bindings, routines.
+#include <gtest/gtest.h>
+
+#include "engine/core/registry.hpp"
+#include "engine/core/world.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/controls.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/input.hpp"
+
+namespace {
+using engine::Object;
+using engine::World;
+
+// Records what the engine calls.
+struct Probe : engine::Behaviour {
+  std::vector<std::string>* events = nullptr;
+  int value = 0;
+  void awake() override { if (events) events->push_back(object().name() + ".awake"); }
+  void start() override { if (events) events->push_back(object().name() + ".start"); }
+  void on_destroy() override { if (events) events->push_back(object().name() + ".destroy"); }
+};
+
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    World::get().clear();
+    engine::time::reset();
+    World::get().set_screen_size({400, 300});
+    engine::ui::install();
+  }
+  void TearDown() override { World::get().clear(); }
+
+  // A root of 400 x 300 whose centre is the screen centre, so local = screen - (200, 150).
+  Object& root() {
+    nlohmann::json j = {{"name", "Root"}, {"size", {400, 300}}};
+    Object* r = World::get().instantiate(j, {200, 150, 0});
+    return *r;
+  }
+  static Object& box(Object& parent, const std::string& name, float x, float y, float w, float h) {
+    Object& o = parent.add_child(name);
+    o.local_position = {x, y, 0};
+    o.size = {w, h};
+    o.add<engine::Image>();
+    return o;
+  }
+};
+
+TEST_F(WorldTest, FindSkipsInactiveButChildPathsIncludeThem) {
+  Object& r = root();
+  Object& a = box(r, "A", 0, 0, 10, 10);
+  box(a, "B", 0, 0, 5, 5);
+  a.set_active(false);
+  EXPECT_EQ(World::get().find("A"), nullptr);
+  EXPECT_EQ(World::get().find("B"), nullptr);
+  EXPECT_NE(r.find_child("A/B"), nullptr);
+  EXPECT_EQ(World::get().find_path("Root/A/B"), r.find_child("A/B"));
+  EXPECT_EQ(r.find_child("A/C"), nullptr);
+}
+
+TEST_F(WorldTest, DestroyIsDeferredToTheEndOfTheFrame) {
+  std::vector<std::string> events;
+  Object& r = root();
+  Object& a = box(r, "A", 0, 0, 10, 10);
+  a.add<Probe>().events = &events;
+  World::get().wake_subtree(r);
+  a.destroy();
+  EXPECT_EQ(r.find_child("A"), nullptr);  // gone for look-ups at once
+  EXPECT_EQ(r.children().size(), 1u);     // but still alive until the frame ends
+  World::get().frame(1 / 60.0f);
+  EXPECT_TRUE(r.children().empty());
+  EXPECT_EQ(events.back(), "A.destroy");
+}
+
+TEST_F(WorldTest, HitTestTakesTheTopmostGraphicAndRespectsNestedMasks) {
+  Object& r = root();
+  Object& low = box(r, "Low", 0, 0, 100, 100);
+  Object& high = box(r, "High", 20, 0, 100, 100);  // later sibling: on top where they overlap
+  // A window of 50 x 50 at the left, inside a second window that cuts its left half away.
+  Object& outer = box(r, "Outer", -150, 0, 50, 50);
+  outer.add<engine::Mask>();
+  Object& inner = box(outer, "Inner", 25, 0, 50, 50);  // spans x -150..-100 in local root units
+  inner.add<engine::Mask>();
+  Object& sheet = box(inner, "Sheet", 0, 0, 200, 50);
+  auto at = [](float x, float y) { return engine::ui::hit_test({x + 200, y + 150}); };
+  EXPECT_EQ(&at(30, 0)->object(), &high);
+  EXPECT_EQ(&at(-40, 0)->object(), &low);
+  EXPECT_EQ(&at(-140, 0)->object(), &sheet);  // inside both masks
+  EXPECT_EQ(at(-90, 0), nullptr);              // the sheet goes on, but the inner mask clips it
+  EXPECT_EQ(&at(-160, 0)->object(), &outer);   // outside the inner mask: the outer window itself
+  engine::WorldRect v = engine::ui::visible_rect(sheet);
+  EXPECT_FLOAT_EQ(v.min_x, -150 + 200);
+  EXPECT_FLOAT_EQ(v.max_x, -125 + 200);
+  // A graphic that takes no pointer events lets the one below have it.
+  high.get<engine::Image>()->raycast_target = false;
+  EXPECT_EQ(&at(30, 0)->object(), &low);
+}
+
+TEST_F(WorldTest, PointerDownGoesToTheNearestTriggerOrButtonAbove) {
+  Object& r = root();
+  Object& button = box(r, "Button", 0, 0, 100, 100);
+  auto& b = button.add<engine::Button>();
+  int clicks = 0;
+  b.click_listeners.push_back([&] { ++clicks; });
+  Object& label = box(button, "Label", 0, 0, 50, 50);
+  Object& spot = box(r, "Spot", 150, 0, 40, 40);
+  int downs = 0;
+  spot.add<engine::EventTrigger>().add_pointer_down([&](const engine::PointerEvent&) { ++downs; });
+  (void)label;
+  auto tap = [](float x, float y) {
+    World::get().queue_pointer({engine::PointerEvent::Kind::kDown, {x + 200, y + 150}, 0});
+    World::get().frame(1 / 60.0f);
+    World::get().queue_pointer({engine::PointerEvent::Kind::kUp, {x + 200, y + 150}, 0});
+    World::get().frame(1 / 60.0f);
+  };
+  tap(0, 0);  // on the label, inside the button
+  EXPECT_EQ(clicks, 1);
+  b.set_interactable(false);
+  tap(0, 0);
+  EXPECT_EQ(clicks, 1);
+  tap(150, 0);
+  EXPECT_EQ(downs, 1);
+  // Pressing the button and releasing elsewhere is no click.
+  b.set_interactable(true);
+  World::get().queue_pointer({engine::PointerEvent::Kind::kDown, {200, 150}, 0});
+  World::get().queue_pointer({engine::PointerEvent::Kind::kUp, {350, 150}, 0});
+  World::get().frame(1 / 60.0f);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WorldTest, ReparentingKeepsTheWorldPosition) {
+  Object& r = root();
+  Object& a = box(r, "A", 50, 20, 10, 10);
+  a.local_scale = {2, 2, 1};
+  Object& b = box(r, "B", -30, 10, 10, 10);
+  Object& c = box(a, "C", 5, 5, 10, 10);
+  engine::Vec3 before = c.world_position();
+  c.set_parent(&b, true);
+  EXPECT_EQ(c.parent(), &b);
+  EXPECT_FLOAT_EQ(c.world_position().x, before.x);
+  EXPECT_FLOAT_EQ(c.world_position().y, before.y);
+  EXPECT_FLOAT_EQ(c.world_scale().x, 2);
+}
+
+struct Target : engine::Behaviour {
+  std::vector<std::string> got;
+};
+
+TEST_F(WorldTest, SceneBindingsCallMethodsWithTheirArguments) {
+  engine::Registry& reg = engine::Registry::get();
+  reg.add_type<Target>("Target");
+  reg.add_method<Target>("Target", "Int", [](Target& t, const engine::Arg& a) { t.got.push_back("i" + std::to_string(engine::arg_int(a))); });
+  reg.add_method<Target>("Target", "Float", [](Target& t, const engine::Arg& a) { t.got.push_back("f" + std::to_string(engine::arg_float(a))); });
+  reg.add_method<Target>("Target", "Text", [](Target& t, const engine::Arg& a) { t.got.push_back("s" + engine::arg_string(a)); });
+  reg.add_method<Target>("Target", "Slider", [](Target& t, const engine::Arg& a) {
+    auto* s = engine::arg_control<engine::Slider>(a);
+    t.got.push_back(s ? "c" + std::to_string(s->value()) : "none");
+  });
+  nlohmann::json j = {
+      {"name", "Root"},
+      {"size", {400, 300}},
+      {"children",
+       {{{"name", "Mgr"}, {"components", {{{"type", "Target"}}}}},
+        {{"name", "B"},
+         {"components",
+          {{{"type", "Image"}},
+           {{"type", "Button"},
+            {"on_click",
+             {{{"target", "Mgr"}, {"method", "Target.Int"}, {"arg", 3}},
+              {{"target", "Mgr"}, {"method", "Target.Float"}, {"arg", 0.5}},
+              {{"target", "Mgr"}, {"method", "Target.Text"}, {"arg", "hi"}}}}}}}},
+        {{"name", "S"},
+         {"components",
+          {{{"type", "Slider"},
+            {"value", 0.25},
+            {"on_changed", {{{"target", "Mgr"}, {"method", "Target.Slider"}, {"pass", "control"}}}}}}}}}}};
+  Object* r = World::get().instantiate(j, {200, 150, 0});
+  auto* t = r->find_child("Mgr")->get<Target>();
+  r->find_child("B")->get<engine::Button>()->click();
+  auto* s = r->find_child("S")->get<engine::Slider>();
+  s->set_value(0.25f);  // unchanged: no notification
+  s->set_value(0.75f);
+  EXPECT_EQ(t->got, (std::vector<std::string>{"i3", "f0.500000", "shi", "c0.750000"}));
+}
+
+engine::Routine count_steps(int* steps) {
+  for (;;) {
+    co_await engine::wait_seconds(0.05f);
+    ++*steps;
+  }
+}
+
+TEST_F(WorldTest, RoutinesWaitInGameTimeAndEndWithTheirObject) {
+  Object& r = root();
+  Object& a = box(r, "A", 0, 0, 10, 10);
+  auto& p = a.add<Probe>();
+  World::get().wake_subtree(r);
+  int steps = 0;
+  p.start_routine(count_steps(&steps));
+  for (int i = 0; i < 30; ++i) World::get().frame(1 / 60.0f);  // 0.5 s: 10 steps of 0.05 s
+  EXPECT_EQ(steps, 10);
+  engine::time::set_scale(0);
+  for (int i = 0; i < 60; ++i) World::get().frame(1 / 60.0f);
+  EXPECT_EQ(steps, 10);  // frozen while game time stands still
+  engine::time::set_scale(1);
+  a.destroy();
+  for (int i = 0; i < 30; ++i) World::get().frame(1 / 60.0f);
+  EXPECT_EQ(steps, 10);
+}
+
+TEST_F(WorldTest, ToggleGroupStaysExclusive) {
+  Object& r = root();
+  Object& g = box(r, "Group", 0, 0, 10, 10);
+  auto& group = g.add<engine::ToggleGroup>();
+  std::vector<engine::Toggle*> ts;
+  for (int i = 0; i < 3; ++i) {
+    auto& t = box(g, std::to_string(i), 0, 0, 10, 10).add<engine::Toggle>();
+    t.group = &group;
+    group.toggles.push_back(&t);
+    ts.push_back(&t);
+  }
+  std::vector<std::string> changes;
+  for (auto* t : ts) t->change_listeners.push_back([&, t](bool on) { changes.push_back(t->object().name() + (on ? "+" : "-")); });
+  ts[0]->set_is_on(true);
+  ts[2]->set_is_on(true);
+  EXPECT_FALSE(ts[0]->is_on());
+  EXPECT_EQ(changes, (std::vector<std::string>{"0+", "0-", "2+"}));
+}
+
+}  // namespace
