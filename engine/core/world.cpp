@@ -102,7 +102,7 @@ void World::wake_subtree(Object& o) {
   }
 }
 
-bool World::load_scene_now(const std::string& name) {
+bool World::load_scene_now(std::string name) {
   pending_scene_.clear();
   auto scene = res::load_json("Scenes/" + name);
   if (!scene || !scene->contains("objects") || !(*scene)["objects"].is_array()) {

@@ -32,7 +32,7 @@ class World {
   // Scene loading. load_scene asks for a load at the end of the current frame; load_scene_now
   // replaces the scene at once (start of a run). Both keep the objects marked survive_loads.
   void load_scene(const std::string& name) { pending_scene_ = name; }
-  bool load_scene_now(const std::string& name);
+  bool load_scene_now(std::string name);
   const std::string& scene_name() const { return scene_name_; }
   bool scene_load_pending() const { return !pending_scene_.empty(); }
 
