@@ -1,0 +1,69 @@
+// Zoom spots: close-ups 0 to 19 open in every stage; close-up 20 only once its stage's puzzle
+// has made it reachable. Leaving a close-up is the arrows' business.
+#include "game/items/esc_zoom_click.hpp"
+
+#include <stdexcept>
+
+#include "game/core/com_obj.hpp"
+#include "game/items/tap_guard.hpp"
+#include "game/stage/game_mgr.hpp"
+#include "game/stage/name_parse.hpp"
+
+namespace game {
+namespace {
+
+// Where the action layer goes during a close-up: far outside every view.
+constexpr engine::Vec3 kActionsAway{-5000, -5000, 0};
+
+// Close-up 20 of each stage is reached through one of its actions.
+bool zoom_20_reachable(std::int8_t game_no, const pu_EscVars& stage) {
+  switch (game_no) {
+    case 0:
+      return stage.actsvs.at(41).sts == 1;
+    case 2:
+      return stage.actsvs.at(46).sts > 0;
+    default:
+      return false;  // stage 1 has no close-up 20
+  }
+}
+
+engine::Object& bound(engine::Object* o) {
+  if (!o) throw std::runtime_error("stage manager not bound");
+  return *o;
+}
+
+}  // namespace
+
+void Esc_ZoomClickBaseListener::awake() {
+  add_guarded_tap(*this, [this] { lo_clickrtn(); });
+}
+
+void Esc_ZoomClickBaseListener::lo_clickrtn() {
+  const std::int8_t z = require_int8(object().name(), 10, 2);
+  ComObj& com = com_obj();
+  const std::int8_t game_no = com.pu_comvs.actv_gameNo;
+  if (game_no < 0 || game_no > 2) return;
+  if (z >= 0 && z <= 19) {
+    jumprtn(z);
+  } else if (z == 20 && zoom_20_reachable(game_no, com.current_stage())) {
+    jumprtn(z);
+  }
+}
+
+void Esc_ZoomClickBaseListener::jumprtn(std::int8_t my_zoomNo) {
+  ComObj& com = com_obj();
+  com.pu_comvs.actv_zoomNo = my_zoomNo;
+  const pu_EscVars& stage = com.current_stage();
+  const float x = stage.zoom_x.at(at_index(my_zoomNo));
+  const float y = stage.zoom_y.at(at_index(my_zoomNo));
+  const float s = stage.zoom_scale.at(at_index(my_zoomNo));
+
+  GameMgr& mgr = game_mgr();
+  engine::Object& room = bound(mgr.pu_My_GWP_roomObject_trns);
+  room.local_position = {x, y, 0};
+  room.local_scale = {s, s, 0};
+  bound(mgr.pu_My_GWP_actObject0_trns).local_position = kActionsAway;
+  mgr.pu_Esc_ZoomArrow();
+}
+
+}  // namespace game
