@@ -1,0 +1,157 @@
+// The stage manager's life: the single-instance rule, the start sequence that binds the scene and
+// draws the first room, the per-frame canvas check, and the diagnostic hook.
+#include "game/stage/game_mgr.hpp"
+
+#include <exception>
+#include <string>
+
+#include "engine/anim/animator.hpp"
+#include "engine/sys/dump.hpp"
+#include "engine/sys/log.hpp"
+#include "engine/sys/system.hpp"
+#include "game/stage/stage_access.hpp"
+
+namespace game {
+using stage_detail::com;
+using stage_detail::scene_object;
+
+GameMgr* GameMgr::singleton = nullptr;
+
+namespace {
+
+// Binding by name. A missing object is a broken scene: say so once and keep the field empty; the
+// operations that need it then leave it alone instead of crashing the stage.
+engine::Object* bind(const std::string& name) {
+  engine::Object* o = scene_object(name);
+  if (!o) engine::log::write("GameMgr: scene object \"" + name + "\" is missing");
+  return o;
+}
+
+engine::Text* bind_text(const std::string& name) {
+  engine::Object* o = bind(name);
+  if (!o) return nullptr;
+  auto* t = o->get<engine::Text>();
+  if (!t) engine::log::write("GameMgr: scene object \"" + name + "\" has no text");
+  return t;
+}
+
+std::string two_digits(int k) { return (k < 10 ? "0" : "") + std::to_string(k); }
+
+nlohmann::json object_names(const engine::Object* const* first, std::size_t n, bool window) {
+  nlohmann::json a = nlohmann::json::array();
+  for (std::size_t i = 0; i < n; ++i) {
+    const engine::Object* o = first[i];
+    if (o && window) o = o->parent();
+    a.push_back(o ? nlohmann::json(o->name()) : nlohmann::json());
+  }
+  return a;
+}
+
+}  // namespace
+
+void GameMgr::awake() {
+  if (singleton && singleton != this) {
+    // The manager already running this scene stays bound; the newcomer removes itself.
+    object().destroy();
+    return;
+  }
+  singleton = this;
+}
+
+void GameMgr::on_destroy() {
+  if (singleton == this) {
+    singleton = nullptr;
+    engine::dump::remove_provider("GameMgr");
+  }
+}
+
+void GameMgr::start() {
+  if (singleton != this) return;
+  // The engine does not guard start hooks: a broken scene is reported, not thrown into the loop.
+  try {
+    ComObj& c = com();
+    c.pu_canv = engine::find("MainCanvas");
+    c.pu_panel = engine::find("MyPanel");
+    c.lc_canvas_seize_check();
+
+    pu_SettingPanel = bind("SettingPanel");
+    pu_PausePanel = bind("PausePanel");
+    pu_ItemsPanel = bind("ItemsPanel");
+    pu_GameoverPanel = bind("GameoverPanel");
+    pu_ReviewPanel = bind("ReviewPanel");
+    pu_ExplainPanel = bind("ExplainPanel");
+    pu_InputPanel = bind("InputPanel");
+    pu_ItemPanel = bind("ItemPanel");
+    pu_WaitingPanel = bind("WaitingPanel");
+    pu_MsgPanel = bind("MsgPanel");
+    pu_My_GameWindowPanel = bind("My_GameWindowPanel");
+    pu_My_GWP_roomObject_trns = bind("My_GWP_roomObject00");
+    pu_My_GWP_actObject0_trns = bind("My_GWP_actObject0");
+    pu_My_ActAreaObject_trns.fill(nullptr);
+    pu_Input_AreaObject_trns = bind("Input_AreaObject");
+    pu_Input_BtnAreaObject_trns.fill(nullptr);
+    pu_Input_BtnAreaObject_inputno.fill(0);
+    pu_Item_AreaObject_trns = bind("Item_AreaObject");
+    for (int k = 0; k < 7; ++k) {
+      const std::string window = "ItemTbl" + two_digits(k) + "_Mask";
+      engine::Object* w = bind(window);
+      engine::Object* sheet = w ? w->find_child("ItemTbl_AreaObject") : nullptr;
+      if (w && !sheet) engine::log::write("GameMgr: \"" + window + "\" has no ItemTbl_AreaObject");
+      pu_ItemTbl_ActAreaObject_trns[static_cast<std::size_t>(k)] = sheet;
+    }
+    pu_ItemTbl_Select_trns = bind("ItemTbl_Select_Image");
+    pu_My_GWP_Arrow0_Image = bind("My_GWP_Arrow0_Image");
+    pu_My_GWP_Arrow1_Image = bind("My_GWP_Arrow1_Image");
+    pu_My_GWP_Arrow2_Image = bind("My_GWP_Arrow2_Image");
+    pu_My_GWP_Arrow3_Image = bind("My_GWP_Arrow3_Image");
+    pu_Msg_Text = bind_text("Msg_Text");
+    pu_Set_TextVersion = bind_text("Set_Text_Version");
+
+    if (pu_Set_TextVersion) pu_Set_TextVersion->text = engine::sys::version_text();
+
+    pu_esc_init_fromObjects_escvs(c.pu_comvs.actv_gameNo);
+    pu_esc_init_fromObjects_itemtblvs();
+    pu_Esc_ItemtblViewSet_All();
+    pu_Esc_ActionReView_All(1);
+    pu_Esc_RoomMove(c.current_stage().act_roomNo);
+  } catch (const std::exception& e) {
+    engine::log::write(std::string("GameMgr: the stage could not start: ") + e.what());
+  }
+
+  engine::dump::add_provider("GameMgr", [this] {
+    return nlohmann::json{
+        {"pu_timeScale_beforeMsg", pu_timeScale_beforeMsg},
+        {"pu_Input_BtnAreaObject_inputno", pu_Input_BtnAreaObject_inputno},
+        {"pu_Input_BtnAreaObject_trns", object_names(pu_Input_BtnAreaObject_trns.data(), 50, true)},
+        {"pu_My_ActAreaObject_trns", object_names(pu_My_ActAreaObject_trns.data(), 50, true)},
+    };
+  });
+}
+
+void GameMgr::update() {
+  if (singleton != this || !ComObj::singleton) return;
+  ComObj& c = *ComObj::singleton;
+  if (!c.pu_canv) return;
+  // Exact comparison on purpose: any change of the canvas size, however small, re-measures.
+  if (c.pu_canv->size.x != c.lc_canvas_world_width || c.pu_canv->size.y != c.lc_canvas_world_height)
+    c.lc_canvas_seize_check();
+}
+
+void GameMgr::pu_Esc_Test(engine::Object* obj) {
+  engine::log::write("GameMgr Esc_Test ");
+  if (!obj) return;
+  engine::log::write("GameMgr Esc_Test this name:" + obj->name());
+  engine::Object* parent = obj->parent();
+  if (!parent) return;
+  engine::log::write("GameMgr Esc_Test parent name:" + parent->name());
+  engine::Object* grandparent = parent->parent();
+  if (!grandparent) return;
+  engine::log::write("GameMgr Esc_Test parent name:" + grandparent->name());
+}
+
+void set_panel_shown(engine::Object* panel, bool shown) {
+  if (!panel) return;
+  if (auto* a = panel->get<engine::Animator>()) a->set_bool("isShow", shown);
+}
+
+}  // namespace game
