@@ -1,0 +1,240 @@
+// The named steps and conditions of the action rules. Every step works on the record of the stage
+// being played, in place; anything missing (an object, an index out of range) throws, which the
+// listener's guard turns into the silent end of the tap.
+#include "game/rules/rule_steps.hpp"
+
+#include <stdexcept>
+
+#include "engine/sys/log.hpp"
+#include "game/core/com_obj.hpp"
+#include "game/effects/esc_movie_t1.hpp"
+#include "game/stage/game_mgr.hpp"
+
+namespace game::rules {
+
+namespace {
+
+// State numbers index the records; a negative one must not wrap around into a valid index.
+std::size_t index(std::int8_t n) {
+  if (n < 0) throw std::out_of_range("negative number used as an index");
+  return static_cast<std::size_t>(n);
+}
+
+actsVars& action_of(Tap& tap, std::int8_t m) { return tap.stage.actsvs.at(index(m)); }
+itemsVars& item_of(const Tap& tap, std::int8_t n) { return tap.stage.itemsvs.at(index(n)); }
+
+}  // namespace
+
+actsVars& Tap::action() const { return stage.actsvs.at(index(act)); }
+
+Condition operator&&(Condition a, Condition b) {
+  return Condition([a = std::move(a), b = std::move(b)](const Tap& tap) { return a(tap) && b(tap); });
+}
+
+std::string check_line(const std::string& operation, int result) {
+  return "Esc_ActClickBaseListener lo_clickrtn() ★★★Have To Check★★★ " + operation + " sts:" +
+         std::to_string(result);
+}
+
+// --- Steps -------------------------------------------------------------------------------------
+
+Step sound(std::string name) {
+  return [name = std::move(name)](Tap& tap) {
+    tap.com.audioPlaySE(name);
+    return Flow::kGoOn;
+  };
+}
+
+Step show_chip(std::int8_t s) {
+  return [s](Tap& tap) {
+    tap.action().sts_tmp = s;
+    tap.mgr.pu_Esc_ActionReView(tap.act, 0);
+    return Flow::kGoOn;
+  };
+}
+
+Step set_state(std::int8_t s) {
+  return [s](Tap& tap) {
+    actsVars& a = tap.action();
+    a.sts = s;
+    a.sts_tmp = s;
+    tap.mgr.pu_Esc_ActionReView(tap.act, 0);
+    return Flow::kGoOn;
+  };
+}
+
+Step redraw_action(std::int8_t m) {
+  return [m](Tap& tap) {
+    tap.mgr.pu_Esc_ActionReView(m, 0);
+    return Flow::kGoOn;
+  };
+}
+
+Step unselect() {
+  return [](Tap& tap) {
+    tap.mgr.pu_Esc_Itemtbl_UnSelect();
+    return Flow::kGoOn;
+  };
+}
+
+Step get_item(std::int8_t n) {
+  return [n](Tap& tap) {
+    const std::int8_t result = tap.com.pu_esc_item_get(n);
+    if (result == 0) return Flow::kGoOn;
+    // A full inventory has already told the player; the item's click area stays for another try.
+    engine::log::write(check_line("pu_esc_item_get", result));
+    return Flow::kStop;
+  };
+}
+
+Step mark_taken(std::int8_t n) {
+  return [n](Tap& tap) {
+    actsVars& a = tap.action();
+    a.click_bit_sts = EscapeState::pu_bitflg_or(a.click_bit_sts, 5);
+    tap.mgr.pu_Esc_ActionReView(tap.act, 1);
+    tap.com.audioPlaySE("se_ItemGet");
+    tap.mgr.Button_ItemPanelShow(n);
+    return Flow::kGoOn;
+  };
+}
+
+Step take_item(std::int8_t n) {
+  return [get = get_item(n), mark = mark_taken(n)](Tap& tap) {
+    if (get(tap) == Flow::kStop) return Flow::kStop;
+    return mark(tap);
+  };
+}
+
+Step use_up(std::int8_t n) {
+  return [n](Tap& tap) {
+    const std::int8_t result = tap.com.pu_esc_item_del(n);
+    if (result == 0) return Flow::kGoOn;
+    engine::log::write(check_line("pu_esc_item_del", result));
+    return Flow::kStop;
+  };
+}
+
+Step discard(std::int8_t n) {
+  return [n](Tap& tap) {
+    tap.com.pu_esc_item_del(n);  // an item that is not held is simply not removed
+    return Flow::kGoOn;
+  };
+}
+
+Step refuse() {
+  return [](Tap& tap) {
+    tap.com.audioPlaySE("se_DoorNotOpen");
+    return Flow::kStop;
+  };
+}
+
+Step open_input(std::int8_t k) {
+  return [k](Tap& tap) {
+    if (tap.stage.inputsvs.at(index(k)).sts == 0) tap.mgr.Button_InputPanelShow(k);
+    return Flow::kGoOn;
+  };
+}
+
+Step move_to_room(std::int8_t r) {
+  return [r](Tap& tap) {
+    tap.mgr.pu_Esc_RoomMove(r);
+    return Flow::kGoOn;
+  };
+}
+
+Step raise_item(std::int8_t n, std::int8_t d) {
+  return [n, d](Tap& tap) {
+    itemsVars& item = item_of(tap, n);
+    item.sts = as_int8(item.sts + d);
+    tap.mgr.pu_Esc_ItemReView(n);
+    return Flow::kGoOn;
+  };
+}
+
+Step show_item(std::int8_t n) {
+  return [n](Tap& tap) {
+    tap.mgr.Button_ItemPanelShow(n);
+    return Flow::kGoOn;
+  };
+}
+
+Step set_click_bit(int p) {
+  return [p](Tap& tap) {
+    actsVars& a = tap.action();
+    a.click_bit_sts = EscapeState::pu_bitflg_or(a.click_bit_sts, p);
+    return Flow::kGoOn;
+  };
+}
+
+Step count_up(std::int8_t m) {
+  return [m](Tap& tap) {
+    actsVars& counter = action_of(tap, m);
+    const std::int8_t next = as_int8(counter.sts + 1);
+    counter.sts = next;
+    counter.sts_tmp = next;
+    return Flow::kGoOn;
+  };
+}
+
+Step release(std::string picture, std::int8_t m) {
+  return [picture = std::move(picture), count = count_up(m)](Tap& tap) {
+    ComObj& com = tap.com;
+    com.audioPlaySE("se_Ending");
+    Esc_MovieT1* movie = Esc_MovieT1::Add(com.pu_panel_UI_centerx, com.pu_panel_UI_centery, picture, 1.5f);
+    if (!movie || !com.pu_panel) throw std::runtime_error("no release overlay or no panel to put it on");
+    // Over the whole panel, wherever the panel sits on the screen.
+    engine::Object& overlay = movie->object();
+    overlay.set_parent(com.pu_panel, true);
+    overlay.size = {com.pu_panel_UI_maxx - com.pu_panel_UI_minx, com.pu_panel_UI_maxy - com.pu_panel_UI_miny};
+    return count(tap);
+  };
+}
+
+Step record_progress() {
+  return [](Tap& tap) {
+    // Only the furthest stage reached raises the progress; the last stage has none to record.
+    const std::int8_t stage = tap.com.pu_comvs.actv_gameNo;
+    if ((stage == 0 || stage == 1) && tap.com.pu_mygmlev == stage)
+      tap.com.SaveString("GmLev", std::to_string(stage + 1));
+    return Flow::kGoOn;
+  };
+}
+
+Step show_stage_clear_panel() {
+  return [](Tap& tap) {
+    set_panel_shown(tap.mgr.pu_GameoverPanel, true);
+    return Flow::kGoOn;
+  };
+}
+
+// --- Conditions --------------------------------------------------------------------------------
+
+const Condition always([](const Tap&) { return true; });
+const Condition otherwise([](const Tap&) { return true; });
+const Steps nothing{};
+
+Condition item_selected(std::int8_t n) {
+  return Condition([n](const Tap& tap) { return tap.com.pu_comvs.actv_itemNo == n; });
+}
+
+Condition item_in_state(std::int8_t n, std::int8_t v) {
+  return Condition([n, v](const Tap& tap) { return item_of(tap, n).sts == v; });
+}
+
+Condition item_held(std::int8_t n) {
+  return Condition([n](const Tap& tap) { return item_of(tap, n).sts >= 0; });
+}
+
+Condition input_solved(std::int8_t k) {
+  return Condition([k](const Tap& tap) { return tap.stage.inputsvs.at(index(k)).sts < 0; });
+}
+
+Condition action_in_state(std::int8_t m, std::int8_t v) {
+  return Condition([m, v](const Tap& tap) { return tap.stage.actsvs.at(index(m)).sts == v; });
+}
+
+Condition click_bit_set(int p) {
+  return Condition([p](const Tap& tap) { return EscapeState::pu_bitflg_chk_and(tap.action().click_bit_sts, p); });
+}
+
+}  // namespace game::rules

@@ -1,0 +1,111 @@
+// The vocabulary of the action rules: one tap being handled, the named steps a rule is made of
+// (each with its own log line and its own way of stopping the row) and the conditions a table
+// row tests. The stage tables are written in these words only.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/core/esc_state.hpp"
+
+namespace game {
+class ComObj;
+class GameMgr;
+}  // namespace game
+
+namespace game::rules {
+
+// One tap on an action: the tapped action and click, in the record of the stage being played.
+struct Tap {
+  ComObj& com;
+  GameMgr& mgr;
+  pu_EscVars& stage;
+  std::int8_t act;
+  std::int8_t click;
+
+  actsVars& action() const;
+};
+
+// A step lets the rest of its row run, or ends the row there.
+enum class Flow { kGoOn, kStop };
+using Step = std::function<Flow(Tap&)>;
+using Steps = std::vector<Step>;
+
+// A row's condition; conditions combine with &&.
+class Condition {
+ public:
+  explicit Condition(std::function<bool(const Tap&)> test) : test_(std::move(test)) {}
+  bool operator()(const Tap& tap) const { return test_(tap); }
+  friend Condition operator&&(Condition a, Condition b);
+
+ private:
+  std::function<bool(const Tap&)> test_;
+};
+
+// --- Steps -------------------------------------------------------------------------------------
+
+// audioPlaySE with that name.
+Step sound(std::string name);
+// The tapped action shows chip s until the next room change.
+Step show_chip(std::int8_t s);
+// The tapped action's lasting state becomes s, and it is drawn so.
+Step set_state(std::int8_t s);
+// Action m drawn again, click areas left as they are.
+Step redraw_action(std::int8_t m);
+// The selection cleared.
+Step unselect();
+// First half of taking an item: into the inventory, or a log line and the row ends.
+Step get_item(std::int8_t n);
+// Second half: the click area of the item hidden for good, the sound, the item view on the item.
+Step mark_taken(std::int8_t n);
+// get_item then mark_taken.
+Step take_item(std::int8_t n);
+// The item out of the inventory, or a log line and the row ends.
+Step use_up(std::int8_t n);
+// The item out of the inventory if it is there; the row goes on either way.
+Step discard(std::int8_t n);
+// The locked sound, and the row ends.
+Step refuse();
+// The code-input panel of input k, unless it is solved already.
+Step open_input(std::int8_t k);
+// Straight to room r.
+Step move_to_room(std::int8_t r);
+// Item n's picture state raised by d, and its pictures drawn again.
+Step raise_item(std::int8_t n, std::int8_t d);
+// The item view opened on item n.
+Step show_item(std::int8_t n);
+// Bit p of the tapped action's used-up click set (stage 2 keeps a door's unlocked flag there).
+Step set_click_bit(int p);
+// Action m's state, and the chip it shows, one higher; m is not drawn again.
+Step count_up(std::int8_t m);
+// The full-panel release picture p played, and one more release counted in action m.
+Step release(std::string picture, std::int8_t m);
+// "GmLev" raised to the next stage when the stage just cleared is the furthest one reached.
+Step record_progress();
+// The stage-clear panel shown.
+Step show_stage_clear_panel();
+
+// --- Conditions --------------------------------------------------------------------------------
+
+// The table's "none": the row always applies.
+extern const Condition always;
+// The table's "otherwise": the row after the ones with a condition for the same click.
+extern const Condition otherwise;
+// The table's "nothing": a row without steps.
+extern const Steps nothing;
+
+Condition item_selected(std::int8_t n);
+Condition item_in_state(std::int8_t n, std::int8_t v);
+// Item n is in the inventory (its state is not negative).
+Condition item_held(std::int8_t n);
+Condition input_solved(std::int8_t k);
+// The lasting state of action m is exactly v (the exits test the counter actions this way).
+Condition action_in_state(std::int8_t m, std::int8_t v);
+// Bit p of the tapped action's used-up clicks is set.
+Condition click_bit_set(int p);
+
+// The line written when an inventory operation of a rule does not give 0.
+std::string check_line(const std::string& operation, int result);
+
+}  // namespace game::rules

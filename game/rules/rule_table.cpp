@@ -1,0 +1,99 @@
+// Rule rows, the reaction patterns built from them, and the run of a stage table for one tap.
+#include "game/rules/rule_table.hpp"
+
+namespace game::rules {
+
+Rules on(Numbers acts, Numbers clicks, Condition when, Steps steps) {
+  Rules out;
+  for (std::int8_t a : acts.values)
+    for (std::int8_t c : clicks.values) out.push_back(Rule{a, c, when, steps});
+  return out;
+}
+
+Rules table(std::initializer_list<Rules> rows) {
+  Rules out;
+  for (const Rules& row : rows) out.insert(out.end(), row.begin(), row.end());
+  return out;
+}
+
+// --- Patterns ----------------------------------------------------------------------------------
+
+Steps lid_open(std::string x) { return {sound(std::move(x)), show_chip(1)}; }
+Steps lid_close(std::string y) { return {sound(std::move(y)), show_chip(0)}; }
+
+Rules code_locked_box(Numbers acts, std::int8_t k, std::int8_t n) {
+  return code_locked_box(std::move(acts), k, n, {take_item(n)});
+}
+
+Rules code_locked_box(Numbers acts, std::int8_t k, std::int8_t n, Steps click5) {
+  (void)n;  // the item is named by the click 5 steps
+  // The box keeps its lasting state: it is open only until the next room change, and the taken
+  // item stays taken because its click area is hidden for good.
+  return table({
+      on(acts, 0, input_solved(k), lid_open("se_OpenWood")),
+      on(acts, 0, otherwise, {refuse()}),
+      on(acts, 1, always, lid_close("se_OpenWood")),
+      on(acts, 5, always, std::move(click5)),
+      on(acts, 8, always, {open_input(k)}),
+  });
+}
+
+Lock code_lock(std::int8_t input) { return {Lock::Kind::kCode, input}; }
+Lock key_lock(std::int8_t item) { return {Lock::Kind::kKey, item}; }
+
+Rules cage(Numbers acts, Lock lock, std::int8_t n, ReleaseOf release_of) {
+  const bool code = lock.kind == Lock::Kind::kCode;
+  const Condition open = code ? input_solved(lock.number) : item_selected(lock.number);
+
+  Steps click1{release(release_of.picture, release_of.counter)};
+  if (release_of.redraw == counter_redrawn) click1.push_back(redraw_action(release_of.counter));
+  click1.push_back(set_state(2));
+
+  Rules rows = table({
+      on(acts, 0, open, {sound("se_OpenMetal"), set_state(1)}),
+      on(acts, 0, otherwise, {refuse()}),
+      on(acts, 1, always, click1),
+      on(acts, 5, always, {take_item(n), set_state(3)}),
+  });
+  if (code) rows = table({rows, on(acts, 8, always, {open_input(lock.number)})});
+  return rows;
+}
+
+Steps stage_clear() { return {sound("se_Ending"), record_progress(), show_stage_clear_panel()}; }
+
+// --- Running -----------------------------------------------------------------------------------
+
+void run_rules(const Rules& rules, Tap& tap) {
+  bool named = false;
+  for (const Rule& r : rules)
+    if (r.act == tap.act) {
+      named = true;
+      break;
+    }
+  if (!named) return;
+
+  // An action that is gone takes no more taps, before any sound.
+  if (tap.action().sts < 0) return;
+
+  for (const Rule& r : rules) {
+    if (r.act != tap.act || r.click != tap.click || !r.when(tap)) continue;
+    for (const Step& step : r.steps)
+      if (step(tap) == Flow::kStop) break;
+    return;
+  }
+}
+
+const Rules* rules_of_stage(std::int8_t stage) {
+  switch (stage) {
+    case 0:
+      return &stage0_rules();
+    case 1:
+      return &stage1_rules();
+    case 2:
+      return &stage2_rules();
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace game::rules

@@ -1,0 +1,92 @@
+// Rule tables: rows of (action, click, condition, steps), the reaction patterns that recur across
+// the three stages as ready-made groups of rows, and the run of a table for one tap.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "game/rules/rule_steps.hpp"
+
+namespace game::rules {
+
+// One row: for a tap on click `click` of action `act` whose condition holds, the steps in order.
+struct Rule {
+  std::int8_t act;
+  std::int8_t click;
+  Condition when;
+  Steps steps;
+};
+using Rules = std::vector<Rule>;
+
+// The action or click numbers of one table row: one number, or several ("4, 5, 6").
+struct Numbers {
+  Numbers(int n) : values{static_cast<std::int8_t>(n)} {}  // NOLINT: a plain number reads as the table's
+  Numbers(std::initializer_list<int> ns) {
+    for (int n : ns) values.push_back(static_cast<std::int8_t>(n));
+  }
+  std::vector<std::int8_t> values;
+};
+
+// One table row, for each of its actions and clicks.
+Rules on(Numbers acts, Numbers clicks, Condition when, Steps steps);
+// A stage table: its rows in the order written. For a tap, the first row of the tapped action
+// and click whose condition holds is the one that runs.
+Rules table(std::initializer_list<Rules> rows);
+
+// --- Patterns ----------------------------------------------------------------------------------
+
+// Code-locked box (input k, item n): opens on click 0 once input k is solved, closes on click 1,
+// yields item n on click 5, opens the code input on click 8. `click5` replaces the taking of the
+// item where a stage does more on that click.
+Rules code_locked_box(Numbers acts, std::int8_t k, std::int8_t n);
+Rules code_locked_box(Numbers acts, std::int8_t k, std::int8_t n, Steps click5);
+
+// Plain lid (sounds x, y): opened to chip 1 with sound x, closed to chip 0 with sound y. The
+// stage tables spell their lids out row by row; the box pattern is built on the same two halves.
+Steps lid_open(std::string x);
+Steps lid_close(std::string y);
+
+// What opens a cage: a solved code input, or a key item held selected (the key stays selected,
+// so one key opens several cages).
+struct Lock {
+  enum class Kind { kCode, kKey };
+  Kind kind;
+  std::int8_t number;
+};
+Lock code_lock(std::int8_t input);
+Lock key_lock(std::int8_t item);
+
+// The release of a cage: picture p over the panel, counted in action m; some cages draw the
+// counter again right after it has been raised.
+enum class CounterRedraw { kNo, kYes };
+inline constexpr CounterRedraw counter_not_redrawn = CounterRedraw::kNo;
+inline constexpr CounterRedraw counter_redrawn = CounterRedraw::kYes;
+struct ReleaseOf {
+  std::string picture;
+  std::int8_t counter;
+  CounterRedraw redraw;
+};
+
+// Cage (lock, release, item n): unlocked by click 0, released by click 1, yields item n on
+// click 5; a code lock also opens its input on click 8.
+Rules cage(Numbers acts, Lock lock, std::int8_t n, ReleaseOf release_of);
+
+// Stage clear: the ending sound, the progress record (stages 0 and 1), the stage-clear panel.
+Steps stage_clear();
+
+// --- Running -----------------------------------------------------------------------------------
+
+// Handles one tap with a stage's table: nothing for an action the table does not name, nothing
+// for an action that is gone (negative state), else the first row of the click whose condition
+// holds, its steps in order until one ends the row.
+void run_rules(const Rules& rules, Tap& tap);
+
+// The tables of the three stages, indexed by the stage number.
+const Rules& stage0_rules();
+const Rules& stage1_rules();
+const Rules& stage2_rules();
+// The table of a stage number; nullptr for a number that is no stage.
+const Rules* rules_of_stage(std::int8_t stage);
+
+}  // namespace game::rules

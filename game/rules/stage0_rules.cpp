@@ -1,0 +1,61 @@
+// The action rules of stage 0 (scene "Game00"): free three birds from their cages, counted in
+// action 24, then leave through one of the two exits, which wait for exactly three.
+#include "game/rules/rule_table.hpp"
+
+namespace game::rules {
+
+namespace {
+// Every cage of this stage opens with a key item and releases its bird into action 24.
+const ReleaseOf bird{"Sprites/esc/movie/freethebird", 24, counter_not_redrawn};
+}  // namespace
+
+const Rules& stage0_rules() {
+  static const Rules rules = table({
+      // Code-locked boxes: action, input k, item n.
+      code_locked_box(0, 0, 0),
+      code_locked_box(1, 2, 2),
+      code_locked_box(2, 5, 5),
+      code_locked_box(3, 6, 7),
+      code_locked_box({4, 5, 6, 7, 8, 9, 10}, 5, 0),
+      code_locked_box(12, 1, 1),
+      code_locked_box(13, 0, 3),
+      code_locked_box(14, 2, 5),
+      code_locked_box(15, 4, 7),
+      code_locked_box(16, 3, 9),
+      code_locked_box({17, 18}, 5, 0),
+
+      // Cages: action, key item k (click 0), item n (click 5).
+      cage(25, key_lock(3), 4, bird),
+      cage(26, key_lock(3), 4, bird),
+      cage(27, key_lock(5), 6, bird),
+      cage(28, key_lock(7), 8, bird),
+      cage(29, key_lock(3), 4, bird),
+
+      // Other actions: action, click, condition, steps.
+      on(11, 0, always, {sound("se_OpenWood"), show_chip(1)}),
+      on(11, 1, always, {sound("se_OpenWood"), show_chip(0)}),
+      on(19, 0, input_solved(8), {sound("se_OpenWood"), show_chip(1)}),
+      on(19, 0, otherwise, {refuse()}),
+      on(19, 1, always, {sound("se_OpenWood"), show_chip(0)}),
+      on(19, 4, action_in_state(24, 3), stage_clear()),
+      on(19, 8, always, {open_input(8)}),
+      on(40, 0, item_selected(0), {sound("se_OpenMetal"), set_state(1)}),
+      on(40, 0, otherwise, nothing),
+      on(40, 5, always, {take_item(2)}),
+      on(41, 0, item_selected(1) && item_in_state(1, 2), {use_up(1), unselect(), sound("se_Move"), set_state(1)}),
+      on(41, 0, otherwise, nothing),
+      on(42, 0, item_selected(4), {use_up(4), unselect(), sound("se_Cut"), set_state(1)}),
+      on(42, 1, item_selected(6), {use_up(6), unselect(), sound("se_Jya"), set_state(2)}),
+      on(42, 2, item_selected(8), {use_up(8), unselect(), sound("se_Jya"), set_state(3)}),
+      on(42, {0, 1, 2}, otherwise, nothing),
+      on(43, 0, item_selected(9), {use_up(9), unselect(), sound("se_Jya"), set_state(1)}),
+      on(43, 0, otherwise, nothing),
+      on(43, 1, always, {sound("se_Move"), set_state(2)}),
+      on(43, 2, action_in_state(24, 3), stage_clear()),
+      on(49, 0, always, {sound("se_Paper"), show_chip(1)}),
+      on(49, 1, always, {sound("se_Cloth"), show_chip(0)}),
+  });
+  return rules;
+}
+
+}  // namespace game::rules
