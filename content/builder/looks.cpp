@@ -1,0 +1,307 @@
+// Drawing of rooms, actions, items, code locks and releases; see looks.hpp.
+#include "looks.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "shapes.hpp"
+
+namespace looks {
+
+using paint::Color;
+using paint::hex;
+using paint::Painter;
+
+namespace {
+
+double num(const json& j, const char* k, double f) { return j.contains(k) ? j[k].get<double>() : f; }
+Color col(const json& j, const char* k, const char* f) { return shapes::color(j, k, f); }
+
+json merged(const stage::Action& a, int chip) {
+  json m = a.look;
+  if (!m.is_object()) m = json::object();
+  if (chip >= 0 && chip < static_cast<int>(a.chips.size()) && a.chips[chip].is_object())
+    for (auto& [k, v] : a.chips[chip].items()) m[k] = v;
+  return m;
+}
+
+void box(Painter& p, double w, double h, const json& m) {
+  Color wood = col(m, "c", "#b07a4a"), band = col(m, "band", "#caa55a");
+  bool open = m.value("open", false);
+  p.shadow(w / 2, h * 0.98, w * 0.52, h * 0.05);
+  if (open) {
+    Color inner = wood.shade(-0.25);
+    p.poly({w * 0.03, h * 0.44, w * 0.97, h * 0.44, w * 0.9, h * 0.06, w * 0.1, h * 0.06}, inner);
+    p.poly({w * 0.08, h * 0.42, w * 0.92, h * 0.42, w * 0.86, h * 0.11, w * 0.14, h * 0.11}, inner.shade(0.12));
+    p.rect(w * 0.05, h * 0.42, w * 0.9, h * 0.14, wood.shade(-0.6));
+    shapes::draw_list(p, m.value("contents", json::array()));
+    p.rrect(w * 0.04, h * 0.52, w * 0.92, h * 0.46, 10, wood);
+    p.rect(w * 0.04, h * 0.52, w * 0.92, h * 0.05, wood.shade(0.18));
+  } else {
+    p.rrect(w * 0.04, h * 0.42, w * 0.92, h * 0.56, 10, wood);
+    p.rrect(0, h * 0.3, w, h * 0.16, 16, wood.shade(0.1));
+    p.rect(0, h * 0.41, w, h * 0.05, wood.shade(-0.2));
+    p.rrect(w * 0.47, h * 0.43, w * 0.06, h * 0.1, 4, band);
+  }
+  p.rect(w * 0.12, h * (open ? 0.52 : 0.3), w * 0.05, h * (open ? 0.46 : 0.68), band);
+  p.rect(w * 0.83, h * (open ? 0.52 : 0.3), w * 0.05, h * (open ? 0.46 : 0.68), band);
+  p.line(w * 0.06, h * 0.75, w * 0.94, h * 0.75, wood.shade(-0.15), 4);
+}
+
+void cabinet(Painter& p, double w, double h, const json& m) {
+  Color wood = col(m, "c", "#b07a4a"), knob = col(m, "knob", "#d9b46a");
+  int doors = m.value("doors", 1);
+  bool open = m.value("open", false);
+  if (open) {
+    Color inner = wood.shade(-0.55);
+    p.rect(0, 0, w, h, inner);
+    p.rect(0, 0, w, h * 0.08, inner.shade(-0.3));
+    if (m.contains("shelf")) {
+      double sy = h * m["shelf"].get<double>();
+      p.rect(0, sy, w, 16, wood.shade(-0.1));
+    }
+    p.rect(0, h * 0.9, w, h * 0.1, wood.shade(-0.3));
+    shapes::draw_list(p, m.value("contents", json::array()));
+    double dw = w * (doors == 2 ? 0.12 : 0.16);
+    p.poly({0, 0, dw, h * 0.05, dw, h * 0.95, 0, h}, wood.shade(0.1));
+    p.line(dw * 0.6, h * 0.45, dw * 0.6, h * 0.55, knob, 8);
+    if (doors == 2) p.poly({w, 0, w - dw, h * 0.05, w - dw, h * 0.95, w, h}, wood.shade(0.1));
+  } else {
+    double dw = w / doors;
+    for (int i = 0; i < doors; ++i) {
+      double x = dw * i;
+      p.rrect(x + 3, 3, dw - 6, h - 6, 8, wood);
+      p.rrect(x + dw * 0.14, h * 0.1, dw * 0.72, h * 0.8, 6, wood.shade(0.08));
+      p.rrect_stroke(x + dw * 0.14, h * 0.1, dw * 0.72, h * 0.8, 6, wood.shade(-0.2), 4);
+      double hx = (doors == 1 || i == 0) ? x + dw - dw * 0.1 : x + dw * 0.1;
+      p.rrect(hx - 7, h * 0.42, 14, h * 0.16, 7, knob);
+    }
+  }
+}
+
+void drawer(Painter& p, double w, double h, const json& m) {
+  Color wood = col(m, "c", "#b07a4a"), knob = col(m, "knob", "#d9b46a");
+  bool open = m.value("open", false);
+  if (open) {
+    p.rect(0, 0, w, h, wood.shade(-0.62));
+    p.rect(w * 0.05, h * 0.1, w * 0.9, h * 0.62, wood.shade(-0.35));
+    p.rect(w * 0.05, h * 0.1, w * 0.9, h * 0.08, wood.shade(-0.5));
+    shapes::draw_list(p, m.value("contents", json::array()));
+    p.rrect(-4, h * 0.7, w + 8, h * 0.3, 6, wood.shade(0.05));
+    p.rrect(w / 2 - 40, h * 0.8, 80, h * 0.1, 6, knob);
+  } else {
+    p.rrect(2, 2, w - 4, h - 4, 8, wood.shade(0.06));
+    p.rrect_stroke(2, 2, w - 4, h - 4, 8, wood.shade(-0.25), 4);
+    p.rrect(w / 2 - 45, h / 2 - 10, 90, 20, 10, knob);
+  }
+}
+
+void metal_case(Painter& p, double w, double h, const json& m) {
+  Color metal = col(m, "c", "#8d99a6");
+  bool open = m.value("open", false);
+  p.shadow(w / 2, h * 0.97, w * 0.5, h * 0.05);
+  if (open) {
+    p.poly({w * 0.04, h * 0.45, w * 0.96, h * 0.45, w * 0.9, h * 0.08, w * 0.1, h * 0.08}, metal.shade(-0.2));
+    p.poly({w * 0.1, h * 0.43, w * 0.9, h * 0.43, w * 0.85, h * 0.13, w * 0.15, h * 0.13}, hex("#c2474f"));
+    p.rect(w * 0.05, h * 0.43, w * 0.9, h * 0.14, hex("#8e2f37"));
+    shapes::draw_list(p, m.value("contents", json::array()));
+    p.rrect(w * 0.04, h * 0.53, w * 0.92, h * 0.44, 12, metal);
+  } else {
+    p.rrect(w * 0.04, h * 0.4, w * 0.92, h * 0.57, 12, metal);
+    p.rrect(w * 0.02, h * 0.32, w * 0.96, h * 0.14, 14, metal.shade(0.15));
+    p.rrect(w * 0.42, h * 0.44, w * 0.16, h * 0.2, 8, hex("#d9b46a"));
+    p.circle(w * 0.5, h * 0.52, h * 0.03, hex("#2a2a30"));
+    p.rect(w * 0.493, h * 0.52, w * 0.014, h * 0.07, hex("#2a2a30"));
+    p.rrect(w * 0.36, h * 0.22, w * 0.28, h * 0.1, 10, metal.shade(-0.25));
+  }
+  p.line(w * 0.08, h * 0.8, w * 0.92, h * 0.8, metal.shade(-0.15), 4);
+}
+
+void cage_kind(Painter& p, double w, double h, const json& m) {
+  json c = m;
+  c["s"] = "cage";
+  c["r"] = {num(m, "x", 0), num(m, "y", 0), num(m, "w", w), num(m, "h", h)};
+  if (m.contains("bird_c")) c["c"] = m["bird_c"];
+  shapes::draw(p, c);
+}
+
+}  // namespace
+
+void draw_room_static(Painter& p, const json& room) {
+  Color wall = col(room, "wall", "#efe3cf"), floor = col(room, "floor", "#b98a5e");
+  double fy = num(room, "floor_y", 1100);
+  p.vgradient(0, 0, 2560, fy, wall.shade(0.12), wall);
+  if (room.contains("stripes")) {
+    Color st = col(room, "stripes", "#00000010");
+    for (double x = 40; x < 2560; x += 160) p.rect(x, 0, 60, fy, st);
+  }
+  if (room.contains("dots")) {
+    Color d = col(room, "dots", "#00000012");
+    for (double y = 60, row = 0; y < fy - 80; y += 120, ++row)
+      for (double x = (static_cast<int>(row) % 2) * 80 + 40; x < 2560; x += 160) paint::star(p, x, y, 12, d, 4);
+  }
+  p.rect(0, 0, 2560, 34, wall.shade(-0.08));
+  p.rect(0, 34, 2560, 8, wall.shade(0.2));
+  // floor boards with staggered joints
+  p.rect(0, fy, 2560, 1440 - fy, floor);
+  int row = 0;
+  for (double y = fy; y < 1440; y += 70, ++row) {
+    p.line(0, y, 2560, y, floor.shade(-0.14), 3);
+    for (double x = (row % 2) * 190 + 60; x < 2560; x += 380) p.line(x, y, x, y + 70, floor.shade(-0.1), 3);
+  }
+  p.vgradient(0, fy, 2560, 160, hex("#00000030"), hex("#00000000"));
+  Color base = col(room, "base", "#f7f2ea");
+  p.rect(0, fy - 46, 2560, 46, base);
+  p.rect(0, fy - 8, 2560, 8, base.shade(-0.15));
+  shapes::draw_list(p, room.value("props", json::array()));
+}
+
+void draw_action(Painter& p, const stage::Action& a, int chip) {
+  json m = merged(a, chip);
+  double w = a.r.w, h = a.r.h;
+  if (a.kind == "box")
+    box(p, w, h, m);
+  else if (a.kind == "cabinet")
+    cabinet(p, w, h, m);
+  else if (a.kind == "drawer")
+    drawer(p, w, h, m);
+  else if (a.kind == "case")
+    metal_case(p, w, h, m);
+  else if (a.kind == "cage")
+    cage_kind(p, w, h, m);
+  else if (a.kind != "shapes")
+    throw std::runtime_error("action " + std::to_string(a.id) + ": unknown kind " + a.kind);
+  shapes::draw_list(p, m.value("shapes", json::array()));
+}
+
+void draw_click_overlay(Painter& p, const stage::Stage& s, const stage::Click& c) {
+  if (c.item >= 0) {
+    for (auto& it : s.items)
+      if (it.id == c.item) {
+        double size = std::min(c.r.w, c.r.h);
+        p.save_state();
+        p.translate((c.r.w - size) / 2, (c.r.h - size) / 2);
+        p.shadow(size / 2, size * 0.86, size * 0.34, size * 0.06, 0.25);
+        draw_item(p, it.states[0], size, false);
+        p.restore_state();
+      }
+  }
+  if (c.lock >= 0) {
+    for (auto& in : s.inputs)
+      if (in.id == c.lock) {
+        double size = std::min(c.r.w, c.r.h);
+        p.save_state();
+        p.translate((c.r.w - size) / 2, (c.r.h - size) / 2);
+        p.scale(size / 100, size / 100);
+        if (in.lock.is_array() && !in.lock.empty()) {
+          shapes::draw_list(p, in.lock);
+        } else {
+          Color body = hex(in.color);
+          p.circle(50, 40, 24, hex("#00000000"));
+          paint::padlock(p, 50, 42, 80, body, false);
+          int n = std::min(in.buttons, 4);
+          for (int i = 0; i < n; ++i) p.rrect(50 - n * 9 + i * 18 + 2, 52, 14, 18, 3, hex("#fffaf0"));
+        }
+        p.restore_state();
+      }
+  }
+  if (!c.overlay.is_null()) shapes::draw_list(p, c.overlay);
+}
+
+void draw_item(Painter& p, const json& list, double size, bool large) {
+  p.save_state();
+  if (large) {
+    p.circle(size / 2, size / 2, size * 0.47, hex("#fff7e6"));
+    p.circle_stroke(size / 2, size / 2, size * 0.47, hex("#e8d8b8"), size * 0.012);
+  }
+  double m = size * 0.06;
+  p.translate(m, m);
+  p.scale((size - 2 * m) / 100, (size - 2 * m) / 100);
+  shapes::draw_list(p, list);
+  p.restore_state();
+}
+
+std::pair<double, double> button_size(const stage::Input& in) {
+  std::string k = in.faces.value("kind", "digits");
+  if (k == "switch") return {72, 150};
+  if (k == "clock") return {150, 150};
+  if (k == "dice") return {140, 140};
+  return {130, 170};
+}
+
+std::pair<double, double> button_center(const stage::Input& in, int b, double w, double h) {
+  auto [bw, bh] = button_size(in);
+  double gap = in.faces.value("kind", "digits") == "switch" ? 18 : 44;
+  double total = in.buttons * bw + (in.buttons - 1) * gap;
+  (void)h;
+  return {w / 2 - total / 2 + bw / 2 + b * (bw + gap), 300};
+}
+
+std::array<double, 4> ok_rect(const stage::Input&, double w, double) { return {w / 2 - 90, 462, 180, 96}; }
+
+void draw_input_panel(Painter& p, const stage::Input& in, double w, double h) {
+  Color c = hex(in.color);
+  p.rrect(14, 20, w - 28, h - 28, 40, c.shade(-0.35));
+  p.rrect(10, 10, w - 20, h - 28, 40, c);
+  p.rrect(34, 34, w - 68, h - 76, 28, c.shade(0.1));
+  for (auto [sx, sy] : {std::pair{60.0, 60.0}, {w - 60, 60.0}, {60.0, h - 70}, {w - 60, h - 70}}) {
+    p.circle(sx, sy, 13, c.shade(-0.25));
+    p.line(sx - 7, sy - 7, sx + 7, sy + 7, c.shade(0.3), 4);
+  }
+  p.text(in.title, w / 2, 92, 46, hex("#ffffff"), Painter::Align::kCenter, true);
+  auto [bw, bh] = button_size(in);
+  for (int b = 0; b < in.buttons; ++b) {
+    auto [bx, by] = button_center(in, b, w, h);
+    p.rrect(bx - bw / 2 - 10, by - bh / 2 - 10, bw + 20, bh + 20, 18, c.shade(-0.45));
+    if (in.icons.is_array() && b < static_cast<int>(in.icons.size())) {
+      p.save_state();
+      p.translate(bx, by - bh / 2 - 56);
+      shapes::draw_list(p, in.icons[b]);
+      p.restore_state();
+    }
+  }
+  auto ok = ok_rect(in, w, h);
+  p.rrect(ok[0] - 8, ok[1] - 8, ok[2] + 16, ok[3] + 16, 24, c.shade(-0.45));
+  shapes::draw_list(p, in.art);
+}
+
+void draw_face(Painter& p, const stage::Input& in, int button, int v, double w, double h) {
+  std::string k = in.faces.value("kind", "digits");
+  Color tint = in.tints.empty() ? hex("#fffaf0") : hex(in.tints[button]);
+  if (k == "switch") {
+    p.rrect(4, 4, w - 8, h - 8, 14, hex("#2f3440"));
+    double knob_y = v ? h * 0.28 : h * 0.72;
+    p.rrect(w * 0.3, h * 0.12, w * 0.4, h * 0.76, 10, hex("#1d2028"));
+    p.rrect(w * 0.14, knob_y - h * 0.13, w * 0.72, h * 0.26, 10, v ? hex("#f4c542") : hex("#8b93a3"));
+    p.circle(w / 2, v ? h * 0.08 + 4 : h * 0.92 - 4, 6, v ? hex("#7ee081") : hex("#555b66"));
+    return;
+  }
+  p.rrect(4, 4, w - 8, h - 8, 16, tint);
+  p.rrect(4, h * 0.5, w - 8, h * 0.5 - 4, 16, tint.shade(-0.06));
+  p.line(12, h / 2, w - 12, h / 2, tint.shade(-0.18), 3);
+  Color ink = hex("#2b2d38");
+  if (k == "dice") {
+    if (v > 0) paint::die(p, w / 2, h / 2, w * 0.7, v, hex("#ffffff"), ink);
+    else p.rrect(w * 0.15, h * 0.15, w * 0.7, w * 0.7, w * 0.12, hex("#e6e1d6"));
+  } else if (k == "clock") {
+    paint::clock_face(p, w / 2, h / 2, w * 0.36, v == 0 ? 12 : v, 0, hex("#9aa3b3"), false);
+  } else {
+    p.text(std::to_string(v), w / 2, h / 2, h * 0.55, ink, Painter::Align::kCenter, true);
+  }
+  p.rrect_stroke(4, 4, w - 8, h - 8, 16, tint.shade(-0.3), 4);
+}
+
+void draw_release(Painter& p, const json& art) {
+  p.vgradient(0, 0, 1920, 1080, hex("#5fb3ea"), hex("#cdeefa"));
+  p.circle(1600, 220, 110, hex("#fff3b0"));
+  p.circle(1600, 220, 80, hex("#ffe066"));
+  for (auto [x, y, s] : {std::tuple{300.0, 200.0, 1.0}, {900.0, 140.0, 0.7}, {1250.0, 330.0, 0.8}}) {
+    p.ellipse(x, y, 150 * s, 50 * s, hex("#ffffffd8"));
+    p.ellipse(x + 70 * s, y - 30 * s, 100 * s, 55 * s, hex("#ffffffd8"));
+  }
+  p.ellipse(960, 1300, 1400, 420, hex("#86c27a"));
+  p.ellipse(300, 1200, 700, 300, hex("#74b46a"));
+  shapes::draw_list(p, art);
+}
+
+}  // namespace looks

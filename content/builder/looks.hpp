@@ -1,0 +1,29 @@
+// How each part of a stage is drawn: the static room, the chips of each kind of action, the
+// pictures on click areas, items, code-input panels and button faces, release pictures.
+#pragma once
+
+#include <array>
+#include <utility>
+
+#include "paint.hpp"
+#include "stage.hpp"
+
+namespace looks {
+
+using nlohmann::json;
+
+void draw_room_static(paint::Painter& p, const json& room);
+// Draws chip `chip` of the action with its top-left corner at the origin.
+void draw_action(paint::Painter& p, const stage::Action& a, int chip);
+void draw_click_overlay(paint::Painter& p, const stage::Stage& s, const stage::Click& c);
+// An item picture (shapes in a 100 x 100 box) filling a square chip of `size` units.
+void draw_item(paint::Painter& p, const json& shapes, double size, bool large);
+
+std::pair<double, double> button_size(const stage::Input& in);
+std::pair<double, double> button_center(const stage::Input& in, int b, double w, double h);
+std::array<double, 4> ok_rect(const stage::Input& in, double w, double h);
+void draw_input_panel(paint::Painter& p, const stage::Input& in, double w, double h);
+void draw_face(paint::Painter& p, const stage::Input& in, int button, int v, double w, double h);
+void draw_release(paint::Painter& p, const json& art);
+
+}  // namespace looks

@@ -1,0 +1,98 @@
+// A stage description (content/stages/gameNN.json) and its expansion into the stage scene and
+// every picture the scene names. All geometry comes from one place, the description, so the scene's
+// windows, sheets, click areas and zoom spots always sit on the chips drawn for them.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "jobs.hpp"
+
+namespace stage {
+
+using json = nlohmann::json;
+
+struct Rect {
+  double x = 0, y = 0, w = 0, h = 0;  // room picture units, origin top-left, y down
+};
+
+struct Click {
+  int n = 0;       // click number 0..9
+  int chip = 0;    // the chip the area lies on
+  Rect r;          // relative to the action's window
+  int item = -1;   // draws this item (state 0) on the area, vanishing with it
+  int lock = -1;   // draws the code lock of this input on the area
+  json overlay;    // or any shapes, relative to the area
+};
+
+struct Action {
+  int id = 0;
+  int room = 0;
+  Rect r;
+  std::string kind;
+  json look;                // parameters shared by all chips
+  std::vector<json> chips;  // per-chip overrides; the size is the chip count
+  std::vector<Click> clicks;
+  int sheet_chip = 0;       // the chip painted into the room picture beneath (-1: none)
+};
+
+struct Item {
+  int id = 0;
+  std::string name;
+  std::vector<json> states;  // shapes per picture state, in a 100 x 100 box
+  std::vector<int> taps;     // states with a tappable area in the item view
+};
+
+struct Input {
+  int id = 0;
+  int buttons = 3;
+  json faces;  // {"kind": "digits"|"dice"|"clock"|"switch"|"colors", "count": n, …}
+  std::string title;
+  std::string color = "#6b7a8f";
+  json art;                   // shapes on the panel chip (1000 x 600)
+  std::vector<std::string> tints;  // per-button face colours
+  json icons;                 // per-button shapes drawn above each button, centred at (0, 0)
+  json lock;                  // shapes of the lock drawn on its click area (in a 100 x 100 box)
+  std::string answer;         // from the game's table, for checking faces
+};
+
+struct Zoom {
+  int id = 0;
+  int room = 0;
+  Rect spot;  // the tappable spot; the view itself comes from the game's zoom table
+  double x = 0, y = 0, scale = 1;
+};
+
+struct Release {
+  std::string path;
+  json art;  // shapes on a 1920 x 1080 picture
+};
+
+struct Stage {
+  int number = 0;
+  std::string scene;
+  std::string folder;  // picture folder
+  std::string title;
+  std::string bgm = "bgm_stage";
+  int rooms = 4;
+  std::vector<json> room_looks;  // per room: {"wall", "floor", "props": shapes}
+  std::vector<Action> actions;
+  std::vector<Item> items;
+  std::vector<Input> inputs;
+  std::vector<Zoom> zooms;
+  std::vector<Release> releases;
+  json hints;  // lines for the hints panel
+};
+
+// Reads and checks a description; throws std::runtime_error with a message naming the fault.
+Stage load(const std::string& path);
+
+// Adds the jobs that draw every picture of the stage under out_dir.
+void add_picture_jobs(const Stage& s, const std::string& out_dir, Jobs& jobs);
+
+// The scene file's content.
+nlohmann::ordered_json make_scene(const Stage& s);
+
+}  // namespace stage

@@ -1,0 +1,630 @@
+// Shared scene parts, the title scene, the effect templates and their pictures; see ui.hpp.
+#include "ui.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "paint.hpp"
+#include "scene.hpp"
+#include "shapes.hpp"
+
+namespace ui {
+
+using paint::Color;
+using paint::hex;
+using paint::Painter;
+using scene::add;
+using scene::call;
+using scene::call_arg;
+using scene::component;
+using scene::object;
+
+namespace {
+
+const char* kBorder = "#1f2b33";
+const char* kInk = "#fdf8ee";
+const char* kDark = "#2b3440";
+
+// Cards of panels come in a few sizes; each size has its own picture so the corners stay round.
+struct CardSize {
+  int w, h;
+};
+const std::vector<CardSize> kCards = {{760, 820}, {1120, 860}, {760, 560}, {900, 600}, {1300, 820},
+                                      {1000, 660}, {900, 560}, {900, 460}, {700, 300}, {1200, 900},
+                                      {1300, 900}};
+
+std::string card_picture(int w, int h) { return "Sprites/ui/card_" + std::to_string(w) + "x" + std::to_string(h); }
+
+json text_obj(const std::string& name, const std::string& t, double w, double h, double x, double y, double size,
+              const std::string& colr = kDark, const std::string& align = "center") {
+  json o = object(name, w, h, x, y);
+  component(o, scene::text(t, size, colr, align));
+  return o;
+}
+
+json text_button(const std::string& name, const std::string& label, double w, double h, double x, double y,
+                 json calls, const std::string& style = "main") {
+  json o = object(name, w, h, x, y);
+  component(o, scene::image("Sprites/ui/button_" + style, true));
+  component(o, scene::button(std::move(calls)));
+  add(o, text_obj("Caption", label, w - 20, h, 0, 0, h * 0.38, style == "main" ? kInk : kDark));
+  return o;
+}
+
+json icon_button(const std::string& name, const std::string& icon, const std::string& label, double x, double y,
+                 json calls) {
+  json o = object(name, 280, 104, x, y);
+  component(o, scene::image("Sprites/ui/menu_" + icon, true));
+  component(o, scene::button(std::move(calls)));
+  add(o, text_obj("Caption", label, 170, 104, 40, 0, 36, kInk, "left"));
+  return o;
+}
+
+// A full-panel overlay: dims and blocks the game beneath, holds a card.
+json panel_base(const std::string& name, int card_w, int card_h, double on_x = 0, double on_y = 0) {
+  json p = object(name, kPanelW, kPanelH, on_x, on_y - 3000);
+  component(p, scene::panel_animator(on_x, on_y));
+  component(p, scene::behaviour("Animation_UnscaledTime"));
+  json dim = object(name + "_Dim", kPanelW * 1.4, kPanelH * 1.4);
+  component(dim, scene::color_image(0.05, 0.07, 0.1, 0.62, true));
+  add(p, dim);
+  json card = object(name + "_Card", card_w, card_h);
+  component(card, scene::image(card_picture(card_w, card_h), true));
+  add(p, card);
+  return p;
+}
+
+json slider(const std::string& name, const std::string& behaviour, double x, double y) {
+  json s = object(name, 560, 36, x, y);
+  component(s, scene::image("Sprites/ui/slider_track", true));
+  component(s, {{"type", "Slider"},
+                {"min", 0},
+                {"max", 1},
+                {"value", 1},
+                {"on_changed", json::array({{{"target", name}, {"method", behaviour + ".Changed"}, {"pass", "control"}}})}});
+  component(s, scene::behaviour(behaviour));
+  json h = object("Handle", 64, 64);
+  component(h, scene::image("Sprites/ui/slider_knob"));
+  add(s, h);
+  return s;
+}
+
+json toggle(const std::string& name, const std::string& label, double x, double y, json calls,
+            const std::string& group = "") {
+  json t = object(name, 64, 64, x, y);
+  component(t, scene::image("Sprites/ui/toggle_box", true));
+  json tc = {{"type", "Toggle"}, {"is_on", false}, {"on_changed", std::move(calls)}};
+  if (!group.empty()) tc["group"] = group;
+  component(t, tc);
+  json c = object("Checkmark", 64, 64);
+  component(c, scene::image("Sprites/ui/toggle_check"));
+  add(t, c);
+  add(t, text_obj("Caption", label, 240, 64, 160, 0, 34, kDark, "left"));
+  return t;
+}
+
+}  // namespace
+
+json common_object() {
+  json o = object("ComObj", 10, 10);
+  component(o, scene::behaviour("ComObj"));
+  component(o, {{"type", "AudioSource"}, {"volume", 1}, {"loop", true}});
+  component(o, {{"type", "AudioSource"}, {"volume", 1}, {"loop", false}});
+  return o;
+}
+
+json main_canvas() {
+  json c = object("MainCanvas", kPanelW, kPanelH);
+  component(c, {{"type", "Canvas"}, {"reference", {kPanelW, kPanelH}}});
+  component(c, scene::color_image(hex(kBorder).r, hex(kBorder).g, hex(kBorder).b, 1));
+  return c;
+}
+
+json my_panel() {
+  json p = object("MyPanel", kPanelW, kPanelH);
+  component(p, {{"type", "Mask"}});
+  component(p, scene::image("Sprites/ui/stage_back"));
+  return p;
+}
+
+void game_window_chrome(json& gw, const std::string& title) {
+  json f = object("My_GWP_Frame", 1536 + 36, 864 + 36, kRoomX, kRoomY);
+  component(f, scene::image("Sprites/ui/room_frame"));
+  add(gw, f);
+  add(gw, text_obj("My_GWP_Title", title, 300, 70, 780, 484, 44, kInk));
+}
+
+void arrows(json& gw) {
+  const double hw = 1536 / 2.0, hh = 864 / 2.0;
+  const double pos[4][2] = {{kRoomX, kRoomY + hh - 76}, {kRoomX, kRoomY - hh + 76}, {kRoomX - hw + 76, kRoomY},
+                            {kRoomX + hw - 76, kRoomY}};
+  const char* pic[4] = {"arrow_up", "arrow_down", "arrow_left", "arrow_right"};
+  for (int d = 0; d < 4; ++d) {
+    json a = object("My_GWP_Arrow" + std::to_string(d) + "_Image", 120, 120, pos[d][0], pos[d][1]);
+    component(a, scene::image(std::string("Sprites/ui/") + pic[d], true));
+    component(a, scene::button(json::array({call_arg("GameMgr", "GameMgr.pu_Esc_ArrowCtrl", d)})));
+    add(gw, a);
+  }
+}
+
+void inventory_bar(json& gw, const std::string& slot_picture, double sheet_w, double sheet_h, double slot) {
+  const double gap = 16, y = -444;
+  const double total = 7 * slot + 6 * gap + 30 + slot;
+  const double x0 = kRoomX - total / 2 + slot / 2;
+  json back = object("ItemTbl_Back", total + 40, slot + 40, kRoomX, y);
+  component(back, scene::image("Sprites/ui/bar_back"));
+  add(gw, back);
+  json bar = object("ItemTbl_Bar", total, slot, 0, y);
+  for (int k = 0; k < 7; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ItemTbl%02d_Mask", k);
+    json w = object(name, slot, slot, x0 + k * (slot + gap), 0);
+    component(w, {{"type", "Mask"}});
+    component(w, scene::image("Sprites/ui/slot"));
+    // An empty slot shows chip (-1, -1): the sheet stands one chip right of and above the window.
+    json s = object("ItemTbl_AreaObject", sheet_w, sheet_h, sheet_w / 2 - slot / 2 + slot, slot / 2 - sheet_h / 2 - slot);
+    component(s, scene::image(slot_picture));
+    json t = object("ItemTbl_Click", sheet_w, sheet_h);
+    for (auto& c : scene::listener("Esc_ItemTblClickBaseListener")) component(t, c);
+    add(s, t);
+    add(w, s);
+    add(bar, w);
+  }
+  json sel = object("ItemTbl_Select_Image", slot + 12, slot + 12, x0, -2000);
+  component(sel, scene::image("Sprites/ui/select"));
+  add(bar, sel);
+  add(gw, bar);
+  json look = object("Btn_AboutItem", slot, slot, x0 + 7 * (slot + gap) + 30 - gap, y);
+  component(look, scene::image("Sprites/ui/magnifier", true));
+  component(look, scene::button(json::array({call("GameMgr", "GameMgr.Button_AboutItem")})));
+  add(gw, look);
+}
+
+void stage_menu(json& gw) {
+  add(gw, icon_button("Btn_Pause", "pause", "Pause", 780, 350, json::array({call("GameMgr", "GameMgr.Button_Pause")})));
+  add(gw, icon_button("Btn_Hints", "hints", "Hints", 780, 220, json::array({call("GameMgr", "GameMgr.Button_Items")})));
+  add(gw, icon_button("Btn_Setting", "setting", "Sound", 780, 90, json::array({call("GameMgr", "GameMgr.Button_Setting")})));
+  add(gw, icon_button("Btn_Review", "review", "Rate", 780, -40, json::array({call("GameMgr", "GameMgr.Button_Review")})));
+  json tip = object("My_GWP_Tip", 300, 300, 780, -250);
+  component(tip, scene::image("Sprites/ui/tip"));
+  add(gw, tip);
+}
+
+json item_panel(json item_sheet, double view) {
+  json p = panel_base("ItemPanel", 760, 820);
+  json w = object("Item_Window", view, view, 0, 50);
+  component(w, {{"type", "Mask"}});
+  add(w, std::move(item_sheet));
+  add(p, w);
+  add(p, text_obj("Ite_Hint", "Tap the item to look closer", 700, 50, 0, -280, 30, "#6b6f7a"));
+  add(p, text_button("Btn_ItemExit", "Close", 300, 90, 0, -350, json::array({call("GameMgr", "GameMgr.Button_ItemExit")})));
+  return p;
+}
+
+json input_panel(json input_sheet, double w, double h) {
+  json p = panel_base("InputPanel", 1120, 860);
+  json win = object("Input_Window", w, h, 0, 70);
+  component(win, {{"type", "Mask"}});
+  add(win, std::move(input_sheet));
+  add(p, win);
+  add(p, text_obj("Inp_Hint", "Tap a wheel to turn it, then OK", 900, 50, 0, -280, 30, "#6b6f7a"));
+  add(p, text_button("Btn_InputExit", "Close", 300, 90, 0, -360, json::array({call("GameMgr", "GameMgr.Button_InputExit")})));
+  return p;
+}
+
+void stage_panels(json& panel, const nlohmann::json& hints) {
+  {
+    json p = panel_base("ItemsPanel", 1300, 820);
+    add(p, text_obj("Itm_Title", "Hints", 1200, 80, 0, 330, 56, kDark));
+    std::string body;
+    for (auto& l : hints) body += l.get<std::string>() + "\n";
+    json t = object("Itm_Text", 1160, 560, 0, 10);
+    component(t, scene::text(body, 34, kDark, "left", "top"));
+    add(p, t);
+    add(p, text_button("Btn_ItemsExit", "Close", 300, 90, 0, -340, json::array({call("GameMgr", "GameMgr.Button_ItemsExit")})));
+    add(panel, p);
+  }
+  {
+    json p = panel_base("SettingPanel", 1000, 660);
+    add(p, text_obj("Set_Title", "Sound", 900, 80, 0, 250, 56, kDark));
+    add(p, text_obj("Set_Label_Bgm", "Music", 300, 60, -330, 110, 38, kDark, "left"));
+    add(p, slider("Set_Slider_SoundBgm", "TitleSetting_Slider_SoundBgm", 120, 110));
+    add(p, text_obj("Set_Label_SE", "Effects", 300, 60, -330, -10, 38, kDark, "left"));
+    add(p, slider("Set_Slider_SoundSE", "TitleSetting_Slider_SoundSE", 120, -10));
+    add(p, text_obj("Set_Text_Version", "", 600, 50, 0, -130, 28, "#6b6f7a"));
+    add(p, text_button("Btn_SettingExit", "Close", 300, 90, 0, -240, json::array({call("GameMgr", "GameMgr.Button_SettingExit")})));
+    add(panel, p);
+  }
+  {
+    json p = panel_base("ReviewPanel", 900, 560);
+    add(p, text_obj("Rev_Title", "Enjoying the rooms?", 800, 80, 0, 170, 50, kDark));
+    add(p, text_obj("Rev_Text", "A kind word in the store helps a lot.", 800, 60, 0, 70, 34, kDark));
+    add(p, text_button("Btn_ReviewOpen", "Rate the game", 420, 96, 0, -50,
+                       json::array({call("GameMgr", "GameMgr.Button_Review_WindowOpen")})));
+    add(p, text_button("Btn_ReviewExit", "Close", 300, 90, 0, -180, json::array({call("GameMgr", "GameMgr.Button_ReviewExit")}), "light"));
+    add(panel, p);
+  }
+  {
+    json p = panel_base("PausePanel", 760, 560);
+    add(p, text_obj("Pau_Title", "Paused", 700, 90, 0, 170, 60, kDark));
+    add(p, text_button("Btn_PauseExit", "Resume", 420, 100, 0, 30, json::array({call("GameMgr", "GameMgr.Button_PauseExit")})));
+    add(p, text_button("Btn_JumpTitle", "Back to title", 420, 100, 0, -120,
+                       json::array({call("GameMgr", "GameMgr.Button_JumpTitle")}), "light"));
+    add(panel, p);
+  }
+  {
+    // Moved into place by position only, never by an animator.
+    json p = object("ExplainPanel", kPanelW, kPanelH, 0, -3000);
+    json m = object("Exp_MainPanel", 900, 460);
+    component(m, scene::image(card_picture(900, 460), true));
+    add(m, text_obj("Exp_Text", "", 800, 260, 0, 60, 34, kDark));
+    add(m, text_button("Btn_ExplainExit", "Close", 300, 90, 0, -150, json::array({call("GameMgr", "GameMgr.Button_ExplainExit")})));
+    add(p, m);
+    add(panel, p);
+  }
+  {
+    json p = panel_base("GameoverPanel", 900, 600);
+    json pic = object("Gov_Picture", 420, 200, 0, 110);
+    component(pic, scene::image("Sprites/ui/clear_birds"));
+    add(p, pic);
+    add(p, text_obj("Gov_Title", "Stage clear!", 800, 90, 0, -40, 64, kDark));
+    add(p, text_button("Btn_ClearTitle", "Back to title", 440, 100, 0, -190,
+                       json::array({call("GameMgr", "GameMgr.Button_JumpTitle")})));
+    add(panel, p);
+  }
+  {
+    json p = panel_base("WaitingPanel", 700, 300);
+    add(p, text_obj("Wai_Text", "Please wait…", 600, 80, 0, 0, 44, kDark));
+    add(panel, p);
+  }
+  {
+    json p = panel_base("MsgPanel", 900, 460);
+    add(p, text_obj("Msg_Text", "", 800, 200, 0, 70, 40, kDark));
+    add(p, text_button("Btn_MsgExit", "OK", 300, 90, 0, -140, json::array({call("GameMgr", "GameMgr.Button_MsgExit")})));
+    add(panel, p);
+  }
+}
+
+// ---------------------------------------------------------------- title
+
+json title_scene() {
+  json roots = json::array();
+  roots.push_back(common_object());
+  json music = object("SceneMusic", 10, 10);
+  component(music, {{"type", "SceneMusic"}, {"bgm", "bgm_title"}});
+  roots.push_back(music);
+  json mgr = object("TitleMgr", 10, 10);
+  component(mgr, scene::behaviour("TitleMgr"));
+  roots.push_back(mgr);
+  json canvas = main_canvas();
+  json panel = object("MyPanel", kPanelW, kPanelH);
+  component(panel, {{"type", "Mask"}});
+  component(panel, scene::image("Sprites/title/back"));
+  auto T = [](const std::string& m) { return json::array({call("TitleMgr", "TitleMgr." + m)}); };
+  const char* names[3] = {"The Bird Room", "The Garden Room", "The Attic Room"};
+  for (int i = 0; i < 3; ++i) {
+    json b = object("StartButton0" + std::to_string(i), 520, 120, 560, 190 - i * 150);
+    component(b, scene::image("Sprites/title/stage_button", true));
+    component(b, scene::button(T("Button_Gama0" + std::to_string(i))));
+    add(b, text_obj("Caption", "Stage " + std::to_string(i + 1), 300, 50, 40, 22, 40, kInk, "left"));
+    add(b, text_obj("Subtitle", names[i], 360, 40, 40, -26, 30, "#ffe7b0", "left"));
+    add(panel, b);
+  }
+  add(panel, icon_button("Btn_Setting", "setting", "Settings", 400, -340, T("Button_Setting")));
+  add(panel, icon_button("Btn_Manual", "hints", "How to", 700, -340, T("Button_Manual")));
+  add(panel, icon_button("Btn_AboutUs", "about", "About", 400, -460, T("Button_AboutUs")));
+  add(panel, icon_button("Btn_Review", "review", "Rate", 700, -460, T("Button_Review_WindowOpen")));
+  add(panel, text_obj("Set_Text_Version", "", 400, 40, -740, -510, 26, "#fdf8eecc", "left"));
+
+  {
+    json p = panel_base("SettingPanel", 1200, 900);
+    add(p, text_obj("Set_Title", "Settings", 1000, 80, 0, 360, 56, kDark));
+    add(p, text_obj("Set_Label_Level", "Level", 300, 60, -460, 240, 36, kDark, "left"));
+    json dd = object("Set_Dropdown_Level", 420, 80, 60, 240);
+    component(dd, scene::image("Sprites/ui/button_light", true));
+    component(dd, {{"type", "Dropdown"},
+                   {"options", {"Easy", "Normal", "Hard"}},
+                   {"value", 0},
+                   {"on_changed", json::array({{{"target", "Set_Dropdown_Level"},
+                                                {"method", "TitleSetting_DropDown_Level.Changed"},
+                                                {"pass", "value"}}})}});
+    component(dd, scene::behaviour("TitleSetting_DropDown_Level"));
+    add(dd, text_obj("Label", "Easy", 380, 80, 0, 0, 36, kDark));
+    add(p, dd);
+    add(p, text_obj("Set_Label_Bgm", "Music", 300, 60, -460, 130, 36, kDark, "left"));
+    add(p, slider("Set_Slider_SoundBgm", "TitleSetting_Slider_SoundBgm", 120, 130));
+    add(p, text_obj("Set_Label_SE", "Effects", 300, 60, -460, 30, 36, kDark, "left"));
+    add(p, slider("Set_Slider_SoundSE", "TitleSetting_Slider_SoundSE", 120, 30));
+    add(p, text_obj("Set_Label_Back", "Backdrop", 300, 60, -460, -80, 36, kDark, "left"));
+    json group = object("Set_ToggleGroup_BackImage", 800, 80, 110, -80);
+    component(group, {{"type", "ToggleGroup"}, {"allow_switch_off", false}});
+    component(group, scene::behaviour("TitleSetting_ToggleGroup_BackImage"));
+    const char* backs[3] = {"Day", "Dusk", "Night"};
+    for (int i = 0; i < 3; ++i)
+      add(group, toggle(std::to_string(i), backs[i], -330 + i * 260, 0,
+                        json::array({{{"target", "Set_ToggleGroup_BackImage"},
+                                      {"method", "TitleSetting_ToggleGroup_BackImage.ToggleGroup_Changed"},
+                                      {"pass", "value"}}}),
+                        "Set_ToggleGroup_BackImage"));
+    add(p, group);
+    add(p, text_obj("Set_Label_Pad", "Game pad", 300, 60, -460, -190, 36, kDark, "left"));
+    json pad = toggle("Set_Toggle_GamePad", "Use a game pad", -220, -190,
+                      json::array({{{"target", "Set_Toggle_GamePad"}, {"method", "TitleSetting_Toggle_GamePad.Changed"},
+                                    {"pass", "value"}}}));
+    component(pad, scene::behaviour("TitleSetting_Toggle_GamePad"));
+    add(p, pad);
+    add(p, text_button("Btn_SettingExit", "Close", 300, 90, 0, -350, T("Button_SettingExit")));
+    add(panel, p);
+  }
+  {
+    json p = panel_base("ManualPanel", 1300, 900);
+    add(p, text_obj("Man_Title", "How to play", 1200, 80, 0, 370, 56, kDark));
+    json t = object("Man_Text", 1160, 620, 0, 20);
+    component(t, scene::text("Each stage is a closed room with birds in cages.\n"
+                             "Turn from wall to wall with the arrows at the sides.\n"
+                             "Tap things to open them, look closer, or take what lies inside.\n"
+                             "What you find goes into the bar below the room.\n"
+                             "Tap an item there to hold it, then tap where it belongs.\n"
+                             "The magnifier shows the held item large: tap it, it may change.\n"
+                             "Locks with wheels open with the right code: every code\n"
+                             "is hidden somewhere in the room for a careful eye.\n"
+                             "Free every bird, then find the way out.",
+                             36, kDark, "left", "top"));
+    add(p, t);
+    add(p, text_button("Btn_ManualExit", "Close", 300, 90, 0, -370, T("Button_ManualExit")));
+    add(panel, p);
+  }
+  {
+    json p = panel_base("RankingPanel", 760, 560);
+    add(p, text_obj("Ran_Title", "Ranking", 700, 90, 0, 170, 56, kDark));
+    add(p, text_obj("Ran_Text", "Nothing here yet.", 700, 60, 0, 40, 36, kDark));
+    add(p, text_button("Btn_RankingExit", "Close", 300, 90, 0, -170, T("Button_RankingExit")));
+    add(panel, p);
+  }
+  {
+    json p = panel_base("AboutUsPanel", 1300, 900);
+    add(p, text_obj("Abo_Title", "About", 1200, 80, 0, 370, 56, kDark));
+    add(p, text_obj("Abo_Text_Version", "", 1000, 50, 0, 300, 30, "#6b6f7a"));
+    add(p, text_obj("Abo_Label", "Write to us: your mail address and a message", 1100, 50, 0, 230, 32, kDark));
+    auto field = [&](const std::string& name, const std::string& hint, double y, double h, bool multi) {
+      json f = object(name, 1000, h, 0, y);
+      component(f, scene::image("Sprites/ui/field", true));
+      component(f, {{"type", "InputField"}, {"text", ""}, {"multiline", multi}});
+      json t = object("Text", 960, h - 20);
+      component(t, scene::text("", 32, kDark, "left", multi ? "top" : "middle"));
+      add(f, t);
+      json ph = object("Placeholder", 960, h - 20);
+      component(ph, scene::text(hint, 32, "#9aa0aa", "left", multi ? "top" : "middle"));
+      add(f, ph);
+      add(p, f);
+    };
+    field("Abo_InputField_ContactMail", "you@example.com", 150, 80, false);
+    field("Abo_InputField_ContactMsg", "Your message", -20, 220, true);
+    add(p, text_obj("Abo_Text_Contact", "", 1000, 50, 0, -160, 32, "#b0413e"));
+    add(p, text_button("Btn_MsgSend", "Send", 300, 90, -340, -260, T("Button_AboutUs_MsgSend")));
+    add(p, text_button("Btn_Policy", "Privacy policy", 360, 90, 30, -260, T("Button_PolycyUrlOpen"), "light"));
+    add(p, text_button("Btn_AboutUsExit", "Close", 260, 90, 400, -260, T("Button_AboutUsExit"), "light"));
+    add(panel, p);
+  }
+  {
+    json p = panel_base("WaitingPanel", 700, 300);
+    add(p, text_obj("Wai_Text", "Sending…", 600, 80, 0, 0, 44, kDark));
+    add(panel, p);
+  }
+  {
+    json p = panel_base("MsgPanel", 900, 460);
+    add(p, text_obj("Msg_Text", "", 800, 200, 0, 70, 40, kDark));
+    add(p, text_button("Btn_MsgExit", "OK", 300, 90, 0, -140, T("Button_MsgExit")));
+    add(panel, p);
+  }
+  add(canvas, panel);
+  roots.push_back(canvas);
+  return json{{"objects", roots}};
+}
+
+json movie_template() {
+  json o = object("Esc_MovieT1", kPanelW, kPanelH);
+  component(o, scene::color_image(1, 1, 1, 1, true));
+  component(o, scene::behaviour("Esc_MovieT1"));
+  return json{{"objects", json::array({o})}};
+}
+
+json zoom_text_template() {
+  json o = object("ZoomMsgText1", 900, 140);
+  component(o, scene::text("", 72, "#fff3c4"));
+  component(o, scene::behaviour("ZoomMsgText1"));
+  return json{{"objects", json::array({o})}};
+}
+
+// ---------------------------------------------------------------- pictures
+
+namespace {
+
+void save(Painter& p, const std::string& out, const std::string& path) { p.save(out + "/" + path + ".png"); }
+
+void card(Painter& p, double w, double h) {
+  p.rrect(8, 14, w - 16, h - 16, 40, hex("#00000040"));
+  p.rrect(4, 4, w - 8, h - 12, 40, hex("#fdf6e8"));
+  p.rrect(22, 22, w - 44, h - 48, 28, hex("#fffaf1"));
+  p.rrect_stroke(22, 22, w - 44, h - 48, 28, hex("#ecdcc0"), 3);
+}
+
+void menu_icon(Painter& p, const std::string& icon) {
+  p.rrect(4, 8, 272, 92, 46, hex("#00000040"));
+  p.rrect(4, 4, 272, 92, 46, hex("#3f6577"));
+  p.rrect(10, 10, 260, 40, 36, hex("#ffffff18"));
+  double cx = 56, cy = 50;
+  p.circle(cx, cy, 36, hex("#f2b84b"));
+  Color ink = hex("#2b3440");
+  if (icon == "pause") {
+    p.rrect(cx - 15, cy - 18, 10, 36, 3, ink);
+    p.rrect(cx + 5, cy - 18, 10, 36, 3, ink);
+  } else if (icon == "hints") {
+    p.circle(cx, cy - 6, 16, hex("#fff8d8"));
+    p.rect(cx - 8, cy + 8, 16, 12, ink);
+  } else if (icon == "setting") {
+    p.poly({cx - 16, cy - 8, cx - 4, cy - 8, cx + 8, cy - 20, cx + 8, cy + 20, cx - 4, cy + 8, cx - 16, cy + 8}, ink);
+    p.line(cx + 16, cy - 10, cx + 20, cy - 14, ink, 4);
+    p.line(cx + 18, cy, cx + 24, cy, ink, 4);
+    p.line(cx + 16, cy + 10, cx + 20, cy + 14, ink, 4);
+  } else if (icon == "review") {
+    paint::star(p, cx, cy, 24, ink);
+  } else if (icon == "about") {
+    p.circle(cx, cy - 16, 5, ink);
+    p.rect(cx - 4, cy - 6, 8, 26, ink);
+  }
+}
+
+}  // namespace
+
+void add_picture_jobs(const std::string& out, Jobs& jobs) {
+  jobs.add([out] {
+    const char* names[4] = {"arrow_up", "arrow_down", "arrow_left", "arrow_right"};
+    for (int d = 0; d < 4; ++d) {
+      Painter p(120, 120, 1);
+      p.circle(60, 64, 54, hex("#00000040"));
+      p.circle(60, 60, 54, hex("#fdf8eee0"));
+      p.circle_stroke(60, 60, 54, hex("#2b3440"), 4);
+      paint::arrow_icon(p, 60, 60, 74, d, hex("#2b3440"));
+      save(p, out, std::string("Sprites/ui/") + names[d]);
+    }
+  });
+  jobs.add([out] {
+    for (auto c : kCards) {
+      Painter p(c.w, c.h, 1);
+      card(p, c.w, c.h);
+      save(p, out, card_picture(c.w, c.h));
+    }
+  });
+  jobs.add([out] {
+    {
+      Painter p(140, 140, 1);
+      p.rrect(4, 4, 132, 132, 18, hex("#f6efe2"));
+      p.rrect_stroke(4, 4, 132, 132, 18, hex("#c8b89a"), 4);
+      save(p, out, "Sprites/ui/slot");
+    }
+    {
+      Painter p(152, 152, 1);
+      p.rrect_stroke(5, 5, 142, 142, 20, hex("#f2b84b"), 10);
+      p.rrect_stroke(12, 12, 128, 128, 14, hex("#fff3c4"), 3);
+      save(p, out, "Sprites/ui/select");
+    }
+    {
+      Painter p(140, 140, 1);
+      p.rrect(4, 4, 132, 132, 18, hex("#3f6577"));
+      p.circle(60, 58, 30, hex("#fdf8ee"));
+      p.circle_stroke(60, 58, 30, hex("#f2b84b"), 10);
+      p.line(82, 80, 108, 106, hex("#f2b84b"), 16);
+      save(p, out, "Sprites/ui/magnifier");
+    }
+    {
+      Painter p(1332, 180, 1);
+      p.rrect(0, 6, 1332, 174, 36, hex("#00000038"));
+      p.rrect(0, 0, 1332, 170, 36, hex("#31505f"));
+      save(p, out, "Sprites/ui/bar_back");
+    }
+    {
+      Painter p(1572, 900, 0.5);
+      p.rrect(0, 8, 1572, 892, 28, hex("#00000050"));
+      p.rrect(0, 0, 1572, 896, 28, hex("#6b4a33"));
+      p.rrect(8, 8, 1556, 880, 22, hex("#8a6246"));
+      save(p, out, "Sprites/ui/room_frame");
+    }
+    {
+      Painter p(180, 96, 1);
+      p.rrect(4, 8, 172, 84, 24, hex("#2c7a45"));
+      p.rrect(4, 4, 172, 82, 24, hex("#48b06a"));
+      p.text("OK", 90, 46, 44, hex("#ffffff"), Painter::Align::kCenter, true);
+      save(p, out, "Sprites/ui/ok");
+    }
+    for (std::string style : {"main", "light"}) {
+      Painter p(420, 100, 1);
+      p.rrect(4, 10, 412, 88, 44, hex("#00000040"));
+      p.rrect(4, 4, 412, 88, 44, style == "main" ? hex("#e0873a") : hex("#efe4cf"));
+      p.rrect(14, 10, 392, 36, 30, hex("#ffffff22"));
+      save(p, out, "Sprites/ui/button_" + style);
+    }
+    for (std::string icon : {"pause", "hints", "setting", "review", "about"}) {
+      Painter p(280, 104, 1);
+      menu_icon(p, icon);
+      save(p, out, "Sprites/ui/menu_" + icon);
+    }
+    {
+      Painter p(560, 36, 1);
+      p.rrect(0, 8, 560, 20, 10, hex("#d9cbb0"));
+      save(p, out, "Sprites/ui/slider_track");
+      Painter k(64, 64, 1);
+      k.circle(32, 34, 28, hex("#00000040"));
+      k.circle(32, 32, 28, hex("#e0873a"));
+      k.circle(32, 32, 12, hex("#fff3c4"));
+      save(k, out, "Sprites/ui/slider_knob");
+      Painter b(64, 64, 1);
+      b.rrect(4, 4, 56, 56, 12, hex("#ffffff"));
+      b.rrect_stroke(4, 4, 56, 56, 12, hex("#8b7a5c"), 4);
+      save(b, out, "Sprites/ui/toggle_box");
+      Painter c(64, 64, 1);
+      c.poly_stroke({16, 34, 28, 46, 50, 18}, hex("#2c7a45"), 9, false);
+      save(c, out, "Sprites/ui/toggle_check");
+      Painter f(1000, 220, 1);
+      f.rrect(2, 2, 996, 216, 14, hex("#ffffff"));
+      f.rrect_stroke(2, 2, 996, 216, 14, hex("#cbbd9f"), 3);
+      save(f, out, "Sprites/ui/field");
+    }
+  });
+  jobs.add([out] {
+    Painter p(1920, 1080, 0.5);
+    p.vgradient(0, 0, 1920, 1080, hex("#2d4653"), hex("#243a45"));
+    for (double x = -200; x < 2200; x += 120) p.line(x, 0, x + 600, 1080, hex("#ffffff08"), 30);
+    save(p, out, "Sprites/ui/stage_back");
+  });
+  jobs.add([out] {
+    Painter p(300, 300, 1);
+    p.rrect(0, 0, 300, 300, 30, hex("#00000028"));
+    paint::CageLook L;
+    L.hanging = false;
+    L.door_open = true;
+    L.bird_inside = false;
+    paint::cage(p, 40, 90, 150, 180, L);
+    paint::bird(p, 215, 100, 90, hex("#f2c14e"), 1, true);
+    p.text("Free the birds", 150, 40, 30, hex("#fdf8ee"), Painter::Align::kCenter, true);
+    save(p, out, "Sprites/ui/tip");
+  });
+  jobs.add([out] {
+    Painter p(420, 200, 1);
+    paint::bird(p, 90, 110, 110, hex("#3f8fd8"), 1, true);
+    paint::bird(p, 210, 80, 120, hex("#f2c14e"), 1, true);
+    paint::bird(p, 330, 115, 110, hex("#d9534f"), -1, true);
+    save(p, out, "Sprites/ui/clear_birds");
+  });
+  // Title: a room wall with a window, birds flying out, the game's name.
+  jobs.add([out] {
+    Painter p(1920, 1080, 0.5);
+    p.vgradient(0, 0, 1920, 1080, hex("#f3e4cc"), hex("#e7cfae"));
+    for (double x = 30; x < 1920; x += 130) p.rect(x, 0, 50, 860, hex("#ffffff22"));
+    p.rect(0, 860, 1920, 220, hex("#b98a5e"));
+    for (double y = 860; y < 1080; y += 55) p.line(0, y, 1920, y, hex("#9d7249"), 3);
+    p.rect(0, 830, 1920, 34, hex("#f7f2ea"));
+    paint::window(p, 160, 160, 620, 520, hex("#f3efe6"), true);
+    paint::bird(p, 420, 330, 110, hex("#3f8fd8"), -1, true);
+    paint::bird(p, 600, 250, 90, hex("#f2c14e"), -1, true);
+    paint::bird(p, 300, 470, 80, hex("#d9534f"), -1, true);
+    paint::CageLook L;
+    L.door_open = true;
+    L.bird_inside = false;
+    paint::cage(p, 880, 240, 260, 360, L);
+    paint::plant(p, 1000, 860, 240, hex("#c0654a"));
+    p.rrect(40, 40, 860, 110, 30, hex("#2b344099"));
+    p.text("Escape Rooms", 470, 95, 76, hex("#fdf8ee"), Painter::Align::kCenter, true);
+    p.text("free the birds, then find the way out", 470, 720, 38, hex("#5b4636"), Painter::Align::kCenter, false);
+    p.rrect(1180, 0, 740, 1080, 0, hex("#2b344030"));
+    save(p, out, "Sprites/title/back");
+    Painter b(520, 120, 1);
+    b.rrect(4, 10, 512, 106, 30, hex("#00000040"));
+    b.rrect(4, 4, 512, 106, 30, hex("#3f6577"));
+    b.rrect(12, 10, 496, 40, 24, hex("#ffffff18"));
+    paint::bird(b, 460, 58, 60, hex("#f2c14e"), -1, false);
+    save(b, out, "Sprites/title/stage_button");
+  });
+}
+
+}  // namespace ui

@@ -1,0 +1,39 @@
+// The parts of the scenes that every stage shares (the common object, the canvas, the game
+// window's chrome, the inventory bar, the menus and panels), the title scene, the effect
+// templates, and the pictures of all of them.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "jobs.hpp"
+
+namespace ui {
+
+using json = nlohmann::ordered_json;
+
+// The panel everything is laid out in; the canvas's reference resolution equals it.
+constexpr double kPanelW = 1920, kPanelH = 1080;
+// The room window (2560 x 1440 canvas units) is shown scaled inside the panel.
+constexpr double kRoomScale = 0.6;
+constexpr double kRoomX = -168, kRoomY = 84;
+
+json common_object();
+json main_canvas();
+json my_panel();
+void game_window_chrome(json& gw, const std::string& title);
+void arrows(json& gw);
+void inventory_bar(json& gw, const std::string& slot_picture, double sheet_w, double sheet_h, double slot);
+void stage_menu(json& gw);
+json item_panel(json item_sheet, double view);
+json input_panel(json input_sheet, double w, double h);
+void stage_panels(json& panel, const nlohmann::json& hints);
+
+json title_scene();
+json movie_template();
+json zoom_text_template();
+
+void add_picture_jobs(const std::string& out, Jobs& jobs);
+
+}  // namespace ui
