@@ -21,14 +21,14 @@ namespace {
 
 // Binding by name. A missing object is a broken scene: say so once and keep the field empty; the
 // operations that need it then leave it alone instead of crashing the stage.
-engine::Object* bind(const std::string& name) {
+engine::Object* bind_object(const std::string& name) {
   engine::Object* o = scene_object(name);
   if (!o) engine::log::write("GameMgr: scene object \"" + name + "\" is missing");
   return o;
 }
 
 engine::Text* bind_text(const std::string& name) {
-  engine::Object* o = bind(name);
+  engine::Object* o = bind_object(name);
   if (!o) return nullptr;
   auto* t = o->get<engine::Text>();
   if (!t) engine::log::write("GameMgr: scene object \"" + name + "\" has no text");
@@ -74,36 +74,36 @@ void GameMgr::start() {
     c.pu_panel = engine::find("MyPanel");
     c.lc_canvas_seize_check();
 
-    pu_SettingPanel = bind("SettingPanel");
-    pu_PausePanel = bind("PausePanel");
-    pu_ItemsPanel = bind("ItemsPanel");
-    pu_GameoverPanel = bind("GameoverPanel");
-    pu_ReviewPanel = bind("ReviewPanel");
-    pu_ExplainPanel = bind("ExplainPanel");
-    pu_InputPanel = bind("InputPanel");
-    pu_ItemPanel = bind("ItemPanel");
-    pu_WaitingPanel = bind("WaitingPanel");
-    pu_MsgPanel = bind("MsgPanel");
-    pu_My_GameWindowPanel = bind("My_GameWindowPanel");
-    pu_My_GWP_roomObject_trns = bind("My_GWP_roomObject00");
-    pu_My_GWP_actObject0_trns = bind("My_GWP_actObject0");
+    pu_SettingPanel = bind_object("SettingPanel");
+    pu_PausePanel = bind_object("PausePanel");
+    pu_ItemsPanel = bind_object("ItemsPanel");
+    pu_GameoverPanel = bind_object("GameoverPanel");
+    pu_ReviewPanel = bind_object("ReviewPanel");
+    pu_ExplainPanel = bind_object("ExplainPanel");
+    pu_InputPanel = bind_object("InputPanel");
+    pu_ItemPanel = bind_object("ItemPanel");
+    pu_WaitingPanel = bind_object("WaitingPanel");
+    pu_MsgPanel = bind_object("MsgPanel");
+    pu_My_GameWindowPanel = bind_object("My_GameWindowPanel");
+    pu_My_GWP_roomObject_trns = bind_object("My_GWP_roomObject00");
+    pu_My_GWP_actObject0_trns = bind_object("My_GWP_actObject0");
     pu_My_ActAreaObject_trns.fill(nullptr);
-    pu_Input_AreaObject_trns = bind("Input_AreaObject");
+    pu_Input_AreaObject_trns = bind_object("Input_AreaObject");
     pu_Input_BtnAreaObject_trns.fill(nullptr);
     pu_Input_BtnAreaObject_inputno.fill(0);
-    pu_Item_AreaObject_trns = bind("Item_AreaObject");
+    pu_Item_AreaObject_trns = bind_object("Item_AreaObject");
     for (int k = 0; k < 7; ++k) {
       const std::string window = "ItemTbl" + two_digits(k) + "_Mask";
-      engine::Object* w = bind(window);
+      engine::Object* w = bind_object(window);
       engine::Object* sheet = w ? w->find_child("ItemTbl_AreaObject") : nullptr;
       if (w && !sheet) engine::log::write("GameMgr: \"" + window + "\" has no ItemTbl_AreaObject");
       pu_ItemTbl_ActAreaObject_trns[static_cast<std::size_t>(k)] = sheet;
     }
-    pu_ItemTbl_Select_trns = bind("ItemTbl_Select_Image");
-    pu_My_GWP_Arrow0_Image = bind("My_GWP_Arrow0_Image");
-    pu_My_GWP_Arrow1_Image = bind("My_GWP_Arrow1_Image");
-    pu_My_GWP_Arrow2_Image = bind("My_GWP_Arrow2_Image");
-    pu_My_GWP_Arrow3_Image = bind("My_GWP_Arrow3_Image");
+    pu_ItemTbl_Select_trns = bind_object("ItemTbl_Select_Image");
+    pu_My_GWP_Arrow0_Image = bind_object("My_GWP_Arrow0_Image");
+    pu_My_GWP_Arrow1_Image = bind_object("My_GWP_Arrow1_Image");
+    pu_My_GWP_Arrow2_Image = bind_object("My_GWP_Arrow2_Image");
+    pu_My_GWP_Arrow3_Image = bind_object("My_GWP_Arrow3_Image");
     pu_Msg_Text = bind_text("Msg_Text");
     pu_Set_TextVersion = bind_text("Set_Text_Version");
 

@@ -13,14 +13,14 @@ namespace {
 
 using Fn = std::function<void(GameMgr&, const engine::Arg&)>;
 
-void bind(const std::string& method, Fn f) { engine::Registry::get().add_method<GameMgr>("GameMgr", method, std::move(f)); }
+void add_binding(const std::string& method, Fn f) { engine::Registry::get().add_method<GameMgr>("GameMgr", method, std::move(f)); }
 
 void bind_plain(const std::string& method, void (GameMgr::*m)()) {
-  bind(method, [m](GameMgr& g, const engine::Arg&) { (g.*m)(); });
+  add_binding(method, [m](GameMgr& g, const engine::Arg&) { (g.*m)(); });
 }
 
 void bind_int8(const std::string& method, void (GameMgr::*m)(std::int8_t)) {
-  bind(method, [m](GameMgr& g, const engine::Arg& a) { (g.*m)(as_int8(engine::arg_int(a))); });
+  add_binding(method, [m](GameMgr& g, const engine::Arg& a) { (g.*m)(as_int8(engine::arg_int(a))); });
 }
 
 // A button cannot pass two numbers; a text "X,Y" gives the place of the explanation, no argument
@@ -48,7 +48,7 @@ void register_stage() {
   engine::Registry::get().add_type<GameMgr>("GameMgr");
 
   bind_int8("pu_Esc_ArrowCtrl", &GameMgr::pu_Esc_ArrowCtrl);
-  bind("pu_Esc_Test", esc_test);
+  add_binding("pu_Esc_Test", esc_test);
 
   bind_plain("Button_JumpTitle", &GameMgr::Button_JumpTitle);
   bind_plain("Button_Items", &GameMgr::Button_Items);
@@ -57,12 +57,12 @@ void register_stage() {
   bind_plain("Button_SettingExit", &GameMgr::Button_SettingExit);
   bind_plain("Button_Pause", &GameMgr::Button_Pause);
   bind_plain("Button_PauseExit", &GameMgr::Button_PauseExit);
-  bind("Button_Explain", explain);
+  add_binding("Button_Explain", explain);
   bind_plain("Button_ExplainExit", &GameMgr::Button_ExplainExit);
   bind_plain("Button_Review", &GameMgr::Button_Review);
   bind_plain("Button_ReviewExit", &GameMgr::Button_ReviewExit);
   bind_plain("Button_Review_WindowOpen", &GameMgr::Button_Review_WindowOpen);
-  bind("Button_Msg", [](GameMgr& g, const engine::Arg& a) { g.Button_Msg(engine::arg_string(a)); });
+  add_binding("Button_Msg", [](GameMgr& g, const engine::Arg& a) { g.Button_Msg(engine::arg_string(a)); });
   bind_plain("Button_MsgExit", &GameMgr::Button_MsgExit);
 
   bind_int8("Button_ItemPanelShow", &GameMgr::Button_ItemPanelShow);
