@@ -1,0 +1,73 @@
+// The title manager: binds the title scene, reads the stored progress, launches the three stages
+// through the music fade, and opens and closes the title's panels. One per title scene, reached
+// through `singleton`; the contact step of the common object writes into its About form.
+#pragma once
+#include <string>
+
+#include "engine/core/behaviour.hpp"
+#include "engine/ui/controls.hpp"
+#include "engine/ui/graphic.hpp"
+
+namespace game {
+
+class TitleMgr : public engine::Behaviour {
+ public:
+  static TitleMgr* singleton;
+
+  // Bound at start by object name (nullptr when the scene lacks the object).
+  engine::Object* pu_SettingPanel = nullptr;
+  engine::Object* pu_ManualPanel = nullptr;
+  engine::Object* pu_RankingPanel = nullptr;
+  engine::Object* pu_AboutUsPanel = nullptr;
+  engine::Object* pu_WaitingPanel = nullptr;
+  engine::Object* pu_MsgPanel = nullptr;
+  engine::Button* pu_My_StartButton00 = nullptr;
+  engine::Button* pu_My_StartButton01 = nullptr;
+  engine::Button* pu_My_StartButton02 = nullptr;
+  engine::Text* pu_Set_TextVersion = nullptr;
+  engine::InputField* pu_Abo_InputFieldContactMail = nullptr;
+  engine::InputField* pu_Abo_InputFieldContactMsg = nullptr;
+  engine::Text* pu_Abo_TextContact = nullptr;
+  engine::Text* pu_Abo_TextVersion = nullptr;
+  engine::Text* pu_Msg_Text = nullptr;
+
+  float pu_timeScale_beforeMsg = 1;
+
+  // Engine hooks.
+  void awake() override;
+  void start() override;
+  void update() override;
+  void on_destroy() override;
+
+  // Stage launch.
+  void Button_Gama00();
+  void Button_Gama01();
+  void Button_Gama02();
+  void my_Button_Games_Rtn(const std::string& stageName);
+  void StartButtons_Set();
+
+  // Panels.
+  void Button_Setting();
+  void Button_SettingExit();
+  void Button_Manual();
+  void Button_ManualExit();
+  void Button_Ranking();
+  void Button_RankingExit();
+  void Button_AboutUs();
+  void Button_AboutUsExit();
+  void Button_AboutUs_MsgSend();
+  void Button_Review_WindowOpen();
+  void Button_PolycyUrlOpen();
+  void Button_Msg(const std::string& msg);
+  void Button_MsgExit();
+
+
+ private:
+  void lo_launch(int gameNo, const std::string& stageName);
+};
+
+// Shows or hides a title panel through the "isShow" parameter of its animator; a panel without
+// one (or none at all) is left alone.
+void show_title_panel(engine::Object* panel, bool shown);
+
+}  // namespace game
