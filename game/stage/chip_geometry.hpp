@@ -13,10 +13,13 @@ namespace game {
 // How many whole chips of `window` fit along `sheet`: the quotient rounded to the nearest integer,
 // a half to the even neighbour (2.5 gives 2, 3.5 gives 4), kept in 8 signed bits. The rule is
 // written out rather than left to the floating-point rounding mode. A quotient that is not a
-// number (a window of size 0) gives -1, the value of a sheet that was never measured.
+// number (a window of size 0) gives -1, the value of a sheet that was never measured. The quotient
+// is taken in single precision, as the sizes are, so that a half is a half exactly when the float
+// division says so.
 inline std::int8_t chip_count(float sheet, float window) {
-  const double q = static_cast<double>(sheet) / static_cast<double>(window);
-  if (!std::isfinite(q) || std::fabs(q) > 1e9) return -1;
+  const float quotient = sheet / window;
+  if (!std::isfinite(quotient) || std::fabs(quotient) > 1e9f) return -1;
+  const double q = quotient;
   double r = std::floor(q);
   const double frac = q - r;
   if (frac > 0.5 || (frac == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
