@@ -16,10 +16,10 @@ class ZoomMsgText1 : public engine::Behaviour {
   static std::shared_ptr<const nlohmann::json> prefab;
 
   // Animation state, all single precision: the step count depends on how 0.05 adds up in it.
-  float my_endms = 0.9f;        // running time, seconds of game time
-  float my_waitms = 0.05f;      // one step
+  float my_endms = 0.9f;         // running time, seconds of game time
+  float my_waitms = 0.05f;       // one step
   float my_ui_diameter = 1.18f;  // scale factor per step
-  float my_count = 0;           // seconds of steps done
+  float my_count = 0;            // seconds of steps done
   engine::Text* my_text = nullptr;
   float my_alpha = 1;
   float my_alpha_diameter = 0.95f;  // alpha factor per step

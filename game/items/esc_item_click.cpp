@@ -27,6 +27,7 @@ void log_check(const std::string& what, std::int8_t sts) {
                      " sts:" + std::to_string(static_cast<int>(sts)));
 }
 
+// clang-format off
 // ---- conditions ----
 
 struct Condition {
@@ -135,6 +136,8 @@ const std::vector<Rule>& rules() {
   };
   return table;
 }
+
+// clang-format on
 
 const Rule* find_rule(std::int8_t game, std::int8_t item, std::int8_t state) {
   for (const Rule& r : rules())

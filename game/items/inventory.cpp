@@ -10,7 +10,9 @@ namespace game {
 namespace {
 
 // Negative numbers become huge indices, so .at() refuses them like any other out-of-range one.
-std::size_t index_of(std::int8_t n) { return static_cast<std::size_t>(n); }
+std::size_t index_of(std::int8_t n) {
+  return static_cast<std::size_t>(n);
+}
 
 }  // namespace
 

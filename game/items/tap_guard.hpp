@@ -27,6 +27,8 @@ GameMgr& game_mgr();
 engine::Object& ancestor(engine::Object& o, int levels);
 
 // An int8 state number as an index: negative ones become huge, so .at() refuses them too.
-inline std::size_t at_index(std::int8_t n) { return static_cast<std::size_t>(n); }
+inline std::size_t at_index(std::int8_t n) {
+  return static_cast<std::size_t>(n);
+}
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "engine/anim/animator.hpp"
 #include "engine/time/time.hpp"
@@ -19,7 +20,9 @@ namespace {
 
 using testing_support::Harness;
 
-std::string effects_dir() { return testing_support::fixtures_dir() + "/items"; }
+std::string effects_dir() {
+  return testing_support::fixtures_dir() + "/items";
+}
 
 int count_named(const std::string& name) {
   int n = 0;
@@ -45,6 +48,10 @@ struct OverlayCase {
   int frames;  // lifetime at 60 frames per second: whole 0.2 s steps of 12 frames
 };
 
+void PrintTo(const OverlayCase& c, std::ostream* os) {
+  *os << c.ms << " s";
+}
+
 class OverlayLifetime : public ::testing::TestWithParam<OverlayCase> {};
 
 TEST_P(OverlayLifetime, StaysForWholeStepsReachingTheDisplayTime) {
@@ -62,7 +69,8 @@ TEST_P(OverlayLifetime, StaysForWholeStepsReachingTheDisplayTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayTimes, OverlayLifetime,
-                         ::testing::Values(OverlayCase{1.5f, 8 * 12},  // 1.6 s, count ends 1.6000001
+                         ::testing::Values(OverlayCase{1.5f,
+                                                       8 * 12},  // 1.6 s, count ends 1.6000001
                                            OverlayCase{1.0f, 5 * 12},  // exactly five steps
                                            OverlayCase{0.0f, 1},       // gone at its first step
                                            OverlayCase{-1.0f, 1}));

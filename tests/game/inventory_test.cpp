@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 
 #include "engine/time/time.hpp"
 #include "game/core/state_json.hpp"
@@ -38,7 +39,8 @@ TEST(InventoryGetDel, GainsIntoTheLowestEmptySlotAndLeavesGapsOnRemoval) {
   // The slot's sheet was drawn on the item's column, row 0.
   const pu_commonVars& cv = s.comvs();
   const engine::Object* sheet = s.mgr().pu_ItemTbl_ActAreaObject_trns.at(2);
-  EXPECT_FLOAT_EQ(sheet->local_position.x, cv.itemtbl_initial_x - cv.itemtbl_width * float(4 % cv.itemtbl_chip_Col_Width));
+  EXPECT_FLOAT_EQ(sheet->local_position.x,
+                  cv.itemtbl_initial_x - cv.itemtbl_width * float(4 % cv.itemtbl_chip_Col_Width));
   EXPECT_FLOAT_EQ(sheet->local_position.y, cv.itemtbl_initial_y);
   EXPECT_FALSE(s.shown("MsgPanel"));
 }
@@ -52,7 +54,13 @@ struct Refusal {
   bool message;  // "Full Item now!!" shown
 };
 
-void fill_all(StageScene& s) { s.hold({0, 1, 2, 3, 4, 5, 6}); }
+void fill_all(StageScene& s) {
+  s.hold({0, 1, 2, 3, 4, 5, 6});
+}
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+  *os << r.what;
+}
 
 class InventoryRefusal : public ::testing::TestWithParam<Refusal> {};
 
@@ -76,28 +84,28 @@ TEST_P(InventoryRefusal, ChangesNothingAndTellsThePlayerOnlyWhenFull) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, InventoryRefusal,
-    ::testing::Values(
-        Refusal{"already held, inventory full", fill_all, true, 3, -1, false},
-        Refusal{"a slot already names the item",
-                [](StageScene& s) {
-                  s.hold({0});
-                  s.com().pu_itemtblvs[3].sts = 8;  // records out of step: item 8 is not held
-                },
-                true, 8, -2, false},
-        Refusal{"all seven slots full", fill_all, true, 9, -3, true},
-        Refusal{"not held", [](StageScene& s) { s.hold({0}); }, false, 1, -1, false},
-        Refusal{"held but in no slot",
-                [](StageScene& s) {
-                  s.hold({0});
-                  s.item(0).itemtbl_no = -1;
-                },
-                false, 0, -2, false},
-        Refusal{"its slot holds another item",
-                [](StageScene& s) {
-                  s.hold({0, 1});
-                  s.item(0).itemtbl_no = 1;
-                },
-                false, 0, -3, false}),
+    ::testing::Values(Refusal{"already held, inventory full", fill_all, true, 3, -1, false},
+                      Refusal{"a slot already names the item",
+                              [](StageScene& s) {
+                                s.hold({0});
+                                s.com().pu_itemtblvs[3].sts =
+                                    8;  // records out of step: item 8 is not held
+                              },
+                              true, 8, -2, false},
+                      Refusal{"all seven slots full", fill_all, true, 9, -3, true},
+                      Refusal{"not held", [](StageScene& s) { s.hold({0}); }, false, 1, -1, false},
+                      Refusal{"held but in no slot",
+                              [](StageScene& s) {
+                                s.hold({0});
+                                s.item(0).itemtbl_no = -1;
+                              },
+                              false, 0, -2, false},
+                      Refusal{"its slot holds another item",
+                              [](StageScene& s) {
+                                s.hold({0, 1});
+                                s.item(0).itemtbl_no = 1;
+                              },
+                              false, 0, -3, false}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& c : n)

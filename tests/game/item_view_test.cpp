@@ -3,6 +3,8 @@
 // an item the view does not show.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/time/time.hpp"
 #include "game/core/state_json.hpp"
 #include "items_fixture.hpp"
@@ -15,7 +17,9 @@ const char* const kDelCheck =
 const char* const kGetCheck =
     "Esc_ItemClickBaseListener lo_clickrtn() ★★★Have To Check★★★ pu_esc_item_get sts:";
 
-nlohmann::json state_of(StageScene& s) { return to_json(static_cast<const EscapeState&>(s.com())); }
+nlohmann::json state_of(StageScene& s) {
+  return to_json(static_cast<const EscapeState&>(s.com()));
+}
 
 // Opens the view on `item` and lets the panel slide in.
 void view(StageScene& s, int item) {
@@ -68,10 +72,14 @@ struct Quiet {
   int game;
   std::vector<int> held;  // in slot order
   int selected;
-  int shown, shown_state;     // the item in the view and its picture state
-  int area, area_state;       // the area tapped
+  int shown, shown_state;  // the item in the view and its picture state
+  int area, area_state;    // the area tapped
   int counter_24;
 };
+
+void PrintTo(const Quiet& q, std::ostream* os) {
+  *os << q.what;
+}
 
 class ItemViewQuiet : public ::testing::TestWithParam<Quiet> {};
 
@@ -160,6 +168,10 @@ struct TurnInto {
   int game;
   std::vector<std::string> sounds;
 };
+
+void PrintTo(const TurnInto& t, std::ostream* os) {
+  *os << "stage " << t.game;
+}
 
 class ItemViewTurnsInto8 : public ::testing::TestWithParam<TurnInto> {};
 

@@ -2,6 +2,8 @@
 // tap had already changed.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/core/state_json.hpp"
 #include "items_fixture.hpp"
 
@@ -13,6 +15,10 @@ struct BadName {
   const char* renamed;  // what the scene calls it instead
   const char* below;    // path from it to the listener
 };
+
+void PrintTo(const BadName& b, std::ostream* os) {
+  *os << b.renamed;
+}
 
 class MalformedName : public ::testing::TestWithParam<BadName> {};
 
@@ -37,17 +43,18 @@ TEST_P(MalformedName, EndsTheTapWithNothingChanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, MalformedName,
-    ::testing::Values(BadName{"ItemTbl01_Mask", "ItemTblX1_Mask", "/ItemTbl_Btn/ItemTbl_RI"},
-                      BadName{"ItemTbl01_Mask", "ItemTbl09_Mask", "/ItemTbl_Btn/ItemTbl_RI"},
-                      BadName{"ItemTbl01_Mask", "ItemTbl", "/ItemTbl_Btn/ItemTbl_RI"},
-                      BadName{"Item_Click_01_00", "Item_Click_1_00", "/Item_Click_Area/Item_RI"},
-                      BadName{"Item_Click_01_00", "Item_Click_01", "/Item_Click_Area/Item_RI"},
-                      BadName{"Input_Btn_00_00_Mask", "Input_Btn_0A_00_Mask", "/Input_BtnAreaObject/Input_Btn_RI"},
-                      BadName{"Input_Btn_00_00_Mask", "Input_Btn_00_0", "/Input_BtnAreaObject/Input_Btn_RI"},
-                      BadName{"Input_Btn_00_00_Mask", "Input_Btn_0", "/Input_BtnAreaObject/Input_Btn_RI"},
-                      BadName{"Zoom_Spot_03", "Zoom_Spot_3", ""},
-                      BadName{"Zoom_Spot_03", "Zoom_Spot_-1", ""},
-                      BadName{"Zoom_Spot_03", "Zoom_Spot_21", ""}));
+    ::testing::Values(
+        BadName{"ItemTbl01_Mask", "ItemTblX1_Mask", "/ItemTbl_Btn/ItemTbl_RI"},
+        BadName{"ItemTbl01_Mask", "ItemTbl09_Mask", "/ItemTbl_Btn/ItemTbl_RI"},
+        BadName{"ItemTbl01_Mask", "ItemTbl", "/ItemTbl_Btn/ItemTbl_RI"},
+        BadName{"Item_Click_01_00", "Item_Click_1_00", "/Item_Click_Area/Item_RI"},
+        BadName{"Item_Click_01_00", "Item_Click_01", "/Item_Click_Area/Item_RI"},
+        BadName{"Input_Btn_00_00_Mask", "Input_Btn_0A_00_Mask",
+                "/Input_BtnAreaObject/Input_Btn_RI"},
+        BadName{"Input_Btn_00_00_Mask", "Input_Btn_00_0", "/Input_BtnAreaObject/Input_Btn_RI"},
+        BadName{"Input_Btn_00_00_Mask", "Input_Btn_0", "/Input_BtnAreaObject/Input_Btn_RI"},
+        BadName{"Zoom_Spot_03", "Zoom_Spot_3", ""}, BadName{"Zoom_Spot_03", "Zoom_Spot_-1", ""},
+        BadName{"Zoom_Spot_03", "Zoom_Spot_21", ""}));
 
 TEST(TapGuard, AMissingObjectEndsTheTapKeepingEarlierChanges) {
   StageScene s;

@@ -2,6 +2,8 @@
 // stage conditions of close-up 20.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "items_fixture.hpp"
 
 namespace game::items_test {
@@ -40,6 +42,10 @@ struct Zoom20 {
   bool opens;
 };
 
+void PrintTo(const Zoom20& z, std::ostream* os) {
+  *os << "stage " << z.game << ", action " << z.action << " at " << z.sts;
+}
+
 class ZoomClick20 : public ::testing::TestWithParam<Zoom20> {};
 
 TEST_P(ZoomClick20, OpensOnlyUnderItsStagesCondition) {
@@ -47,7 +53,8 @@ TEST_P(ZoomClick20, OpensOnlyUnderItsStagesCondition) {
   StageScene s;
   s.begin();
   s.comvs().actv_gameNo = static_cast<std::int8_t>(z.game);
-  if (z.action >= 0) s.stage().actsvs.at(static_cast<std::size_t>(z.action)).sts = static_cast<std::int8_t>(z.sts);
+  if (z.action >= 0)
+    s.stage().actsvs.at(static_cast<std::size_t>(z.action)).sts = static_cast<std::int8_t>(z.sts);
   ASSERT_EQ(s.h.tap("Zoom_Spot_20"), "");
   EXPECT_EQ(s.comvs().actv_zoomNo, z.opens ? 20 : -1);
   EXPECT_FLOAT_EQ(s.mgr().pu_My_GWP_actObject0_trns->local_position.x, z.opens ? -5000 : 0);
