@@ -147,7 +147,9 @@ TEST_F(StageActions, UsedUpClickAreasAreTakenAway) {
       {32 | 1024, 1, {5}},
       {0, 1, {}},
   };
-  const int clicks[] = {0, 1, 5, 8};
+  // A child that bit 10 would name, were it ever looked at.
+  obj("Act000_Mask/ActAreaObject").add_child("Click010_RI");
+  const int clicks[] = {0, 1, 5, 8, 10};
   for (const auto& c : cases) {
     for (int k : clicks) obj("Act000_Mask/ActAreaObject/Click0" + std::to_string(k) + "_RI").set_active(true);
     act(0).click_bit_sts = c.bits;
