@@ -35,7 +35,9 @@ engine::Text* bind_text(const std::string& name) {
   return t;
 }
 
-std::string two_digits(int k) { return (k < 10 ? "0" : "") + std::to_string(k); }
+std::string two_digits(int k) {
+  return (k < 10 ? "0" : "") + std::to_string(k);
+}
 
 nlohmann::json object_names(const engine::Object* const* first, std::size_t n, bool window) {
   nlohmann::json a = nlohmann::json::array();

@@ -10,17 +10,18 @@ namespace game {
 using stage_detail::com;
 using stage_detail::index;
 
-
 void GameMgr::Button_InputPanelShow(std::int8_t my_input_no) {
   ComObj& c = com();
-  if (c.current_stage().inputsvs.at(index(my_input_no)).sts < 0) return;  // solved: never opens again
+  if (c.current_stage().inputsvs.at(index(my_input_no)).sts < 0)
+    return;  // solved: never opens again
   c.pu_comvs.actv_inputNo = my_input_no;
   c.pu_esc_init_inputButton();  // a half-entered code is not kept between openings
   pu_Esc_InputButtonReViewByInputNo(my_input_no);
   const pu_commonVars& cv = c.pu_comvs;
   if (pu_Input_AreaObject_trns)
-    place_chip(*pu_Input_AreaObject_trns, cv.input_initial_x, cv.input_initial_y, cv.input_width, cv.input_height,
-               chip_column(my_input_no, cv.input_chip_Col_Width), chip_row(my_input_no, cv.input_chip_Col_Width));
+    place_chip(*pu_Input_AreaObject_trns, cv.input_initial_x, cv.input_initial_y, cv.input_width,
+               cv.input_height, chip_column(my_input_no, cv.input_chip_Col_Width),
+               chip_row(my_input_no, cv.input_chip_Col_Width));
   engine::time::set_scale(0);
   set_panel_shown(pu_InputPanel, true);
 }
@@ -36,7 +37,8 @@ void GameMgr::pu_Esc_InputButtonReViewByInputNo(std::int8_t my_inputNo) {
   }
 }
 
-void GameMgr::pu_Esc_InputButtonReView(engine::Object* rt, std::int8_t my_inputNo, std::int8_t my_clickNo) {
+void GameMgr::pu_Esc_InputButtonReView(engine::Object* rt, std::int8_t my_inputNo,
+                                       std::int8_t my_clickNo) {
   ComObj& c = com();
   const int v = c.pu_comvs.inputButton.at(index(my_clickNo));
   const inputsVars& in = c.current_stage().inputsvs.at(index(my_inputNo));

@@ -51,9 +51,11 @@ void GameMgr::Button_Explain(float my_world_x, float my_world_y) {
   // Placed by position, not by its animator: into the middle of the game panel on screen.
   const ComObj& c = com();
   if (pu_ExplainPanel)
-    pu_ExplainPanel->set_world_position({c.pu_panel_UI_minx + (c.pu_panel_UI_maxx - c.pu_panel_UI_minx) * 0.5f,
-                                         c.pu_panel_UI_miny + (c.pu_panel_UI_maxy - c.pu_panel_UI_miny) * 0.5f, 0.0f});
-  if (engine::Object* main = scene_object("Exp_MainPanel")) main->local_position = {my_world_x, my_world_y, 0.0f};
+    pu_ExplainPanel->set_world_position(
+        {c.pu_panel_UI_minx + (c.pu_panel_UI_maxx - c.pu_panel_UI_minx) * 0.5f,
+         c.pu_panel_UI_miny + (c.pu_panel_UI_maxy - c.pu_panel_UI_miny) * 0.5f, 0.0f});
+  if (engine::Object* main = scene_object("Exp_MainPanel"))
+    main->local_position = {my_world_x, my_world_y, 0.0f};
 }
 
 void GameMgr::Button_ExplainExit() {
@@ -72,7 +74,8 @@ void GameMgr::Button_ReviewExit() {
 }
 
 void GameMgr::Button_Review_WindowOpen() {
-  engine::log::write("Button_Review_WindowOpen  ComObj.singleton.pu_review_url:" + com().pu_review_url);
+  engine::log::write("Button_Review_WindowOpen  ComObj.singleton.pu_review_url:" +
+                     com().pu_review_url);
 }
 
 void GameMgr::Button_Msg(const std::string& msg) {

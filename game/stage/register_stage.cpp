@@ -13,14 +13,17 @@ namespace {
 
 using Fn = std::function<void(GameMgr&, const engine::Arg&)>;
 
-void add_binding(const std::string& method, Fn f) { engine::Registry::get().add_method<GameMgr>("GameMgr", method, std::move(f)); }
+void add_binding(const std::string& method, Fn f) {
+  engine::Registry::get().add_method<GameMgr>("GameMgr", method, std::move(f));
+}
 
 void bind_plain(const std::string& method, void (GameMgr::*m)()) {
   add_binding(method, [m](GameMgr& g, const engine::Arg&) { (g.*m)(); });
 }
 
 void bind_int8(const std::string& method, void (GameMgr::*m)(std::int8_t)) {
-  add_binding(method, [m](GameMgr& g, const engine::Arg& a) { (g.*m)(as_int8(engine::arg_int(a))); });
+  add_binding(method,
+              [m](GameMgr& g, const engine::Arg& a) { (g.*m)(as_int8(engine::arg_int(a))); });
 }
 
 // A button cannot pass two numbers; a text "X,Y" gives the place of the explanation, no argument
@@ -62,7 +65,8 @@ void register_stage() {
   bind_plain("Button_Review", &GameMgr::Button_Review);
   bind_plain("Button_ReviewExit", &GameMgr::Button_ReviewExit);
   bind_plain("Button_Review_WindowOpen", &GameMgr::Button_Review_WindowOpen);
-  add_binding("Button_Msg", [](GameMgr& g, const engine::Arg& a) { g.Button_Msg(engine::arg_string(a)); });
+  add_binding("Button_Msg",
+              [](GameMgr& g, const engine::Arg& a) { g.Button_Msg(engine::arg_string(a)); });
   bind_plain("Button_MsgExit", &GameMgr::Button_MsgExit);
 
   bind_int8("Button_ItemPanelShow", &GameMgr::Button_ItemPanelShow);

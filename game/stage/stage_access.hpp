@@ -27,6 +27,8 @@ inline engine::Object* scene_object(std::string_view name) {
 
 // A state number as an array index. A negative number becomes huge here, so .at() refuses it like
 // any other index out of range.
-inline std::size_t index(std::int8_t n) { return static_cast<std::size_t>(static_cast<long long>(n)); }
+inline std::size_t index(std::int8_t n) {
+  return static_cast<std::size_t>(static_cast<long long>(n));
+}
 
 }  // namespace game::stage_detail

@@ -82,7 +82,8 @@ TEST_F(StageMenus, ReviewButtonOnlyLogsTheLink) {
   ASSERT_EQ(h.tap("ReviewPanel/ReviewOpenButton"), "");
   const auto lines = h.log_lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "Button_Review_WindowOpen  ComObj.singleton.pu_review_url:" + com().pu_review_url);
+  EXPECT_EQ(lines[0],
+            "Button_Review_WindowOpen  ComObj.singleton.pu_review_url:" + com().pu_review_url);
 }
 
 using StageInventory = StageTest;
@@ -104,7 +105,8 @@ TEST_F(StageInventory, SlotShowsTheItemsColumnAndStateRow) {
   com().pu_itemtblvs[2].sts = as_int8(255);
   mgr().pu_Esc_ItemtblViewSet_All();
   EXPECT_TRUE(at(*mgr().pu_ItemTbl_ActAreaObject_trns[2], 330, -150));
-  EXPECT_THROW(mgr().pu_Esc_ItemtblViewSet(2), std::out_of_range);  // a slot to draw must hold an item
+  EXPECT_THROW(mgr().pu_Esc_ItemtblViewSet(2),
+               std::out_of_range);  // a slot to draw must hold an item
 }
 
 TEST_F(StageInventory, SelectAndUnselect) {
@@ -180,7 +182,8 @@ TEST_F(StageCodePanel, OpensOnTheInputsChipWithEveryButtonAtZero) {
   mgr().Button_InputPanelShow(0);
   cv().inputButton = {4, 7, 2, 0, 0, 0, 0, 0, 0, 9};
   mgr().pu_Esc_InputButtonReViewByInputNo(0);
-  EXPECT_TRUE(at(*mgr().pu_Input_BtnAreaObject_trns[1], 120 - 60 * 2, -30 + 60));  // 7: column 2, row 1
+  EXPECT_TRUE(
+      at(*mgr().pu_Input_BtnAreaObject_trns[1], 120 - 60 * 2, -30 + 60));  // 7: column 2, row 1
   mgr().Button_InputExit();
   EXPECT_EQ(cv().inputButton[1], 7);  // kept until the next opening
 
@@ -190,7 +193,8 @@ TEST_F(StageCodePanel, OpensOnTheInputsChipWithEveryButtonAtZero) {
   EXPECT_EQ(engine::time::scale(), 0);
   EXPECT_TRUE(shown("InputPanel"));
   EXPECT_TRUE(at(obj("Input_AreaObject"), 200 - 400, -150));  // column 1, row 0
-  for (std::size_t k = 3; k < 6; ++k) EXPECT_TRUE(at(*mgr().pu_Input_BtnAreaObject_trns[k], 50, -25));
+  for (std::size_t k = 3; k < 6; ++k)
+    EXPECT_TRUE(at(*mgr().pu_Input_BtnAreaObject_trns[k], 50, -25));
   h.frames(20);
   ASSERT_EQ(h.tap("Input_Btn_01_02_Mask/Input_BtnAreaObject/Input_Btn_RI"), "");  // shown, tappable
 

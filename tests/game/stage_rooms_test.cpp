@@ -17,9 +17,9 @@ TEST_F(StageRooms, ArrowButtonsTurnBetweenTheWalls) {
     const char* arrow;
     int room;
     float x, y;
-  } steps[] = {{"My_GWP_Arrow3_Image", 1, 0, -150},   {"My_GWP_Arrow3_Image", 2, -400, -150},
-               {"My_GWP_Arrow3_Image", 3, 400, 150},  {"My_GWP_Arrow3_Image", 0, 400, -150},
-               {"My_GWP_Arrow2_Image", 3, 400, 150},  {"My_GWP_Arrow2_Image", 2, -400, -150}};
+  } steps[] = {{"My_GWP_Arrow3_Image", 1, 0, -150},  {"My_GWP_Arrow3_Image", 2, -400, -150},
+               {"My_GWP_Arrow3_Image", 3, 400, 150}, {"My_GWP_Arrow3_Image", 0, 400, -150},
+               {"My_GWP_Arrow2_Image", 3, 400, 150}, {"My_GWP_Arrow2_Image", 2, -400, -150}};
   for (const auto& s : steps) {
     ASSERT_EQ(h.tap(s.arrow), "");
     EXPECT_EQ(st().act_roomNo, s.room);
@@ -43,7 +43,8 @@ TEST_F(StageRooms, AnyArrowLeavesAZoomViewToTheSameRoom) {
     obj("My_GWP_actObject0").local_position = {-5000, -5000, 0};
     mgr().pu_Esc_ZoomArrow();
     EXPECT_TRUE(obj("My_GWP_Arrow1_Image").active_self());
-    EXPECT_FALSE(obj("My_GWP_Arrow0_Image").active_self() || obj("My_GWP_Arrow2_Image").active_self() ||
+    EXPECT_FALSE(obj("My_GWP_Arrow0_Image").active_self() ||
+                 obj("My_GWP_Arrow2_Image").active_self() ||
                  obj("My_GWP_Arrow3_Image").active_self());
 
     mgr().pu_Esc_ArrowCtrl(static_cast<std::int8_t>(d));
@@ -139,10 +140,10 @@ TEST_F(StageActions, UsedUpClickAreasAreTakenAway) {
     int setclick;
     std::set<int> off;
   } cases[] = {
-      {32, 1, {5}},            // bit 5
-      {32, 0, {}},             // drawing without removal
-      {1024, 1, {}},           // bit 10 is no click area
-      {40, 1, {5}},            // bits 3 and 5, no Click03_RI: 5 still goes
+      {32, 1, {5}},   // bit 5
+      {32, 0, {}},    // drawing without removal
+      {1024, 1, {}},  // bit 10 is no click area
+      {40, 1, {5}},   // bits 3 and 5, no Click03_RI: 5 still goes
       {1 | 2 | 256, 1, {0, 1, 8}},
       {32 | 1024, 1, {5}},
       {0, 1, {}},
@@ -151,11 +152,13 @@ TEST_F(StageActions, UsedUpClickAreasAreTakenAway) {
   obj("Act000_Mask/ActAreaObject").add_child("Click010_RI");
   const int clicks[] = {0, 1, 5, 8, 10};
   for (const auto& c : cases) {
-    for (int k : clicks) obj("Act000_Mask/ActAreaObject/Click0" + std::to_string(k) + "_RI").set_active(true);
+    for (int k : clicks)
+      obj("Act000_Mask/ActAreaObject/Click0" + std::to_string(k) + "_RI").set_active(true);
     act(0).click_bit_sts = c.bits;
     mgr().pu_Esc_ActionReView(0, c.setclick);
     for (int k : clicks)
-      EXPECT_EQ(obj("Act000_Mask/ActAreaObject/Click0" + std::to_string(k) + "_RI").active_self(), !c.off.count(k))
+      EXPECT_EQ(obj("Act000_Mask/ActAreaObject/Click0" + std::to_string(k) + "_RI").active_self(),
+                !c.off.count(k))
           << "bits " << c.bits << " setclick " << c.setclick << " click " << k;
     EXPECT_EQ(act(0).click_bit_sts, c.bits);  // the state is only read
   }

@@ -24,13 +24,24 @@ struct ParseCase {
 
 TEST(StageNames, NumbersAtFixedPositions) {
   const ParseCase cases[] = {
-      {"Act025_Mask", 3, 3, 25},   {"Act25_Mask", 3, 3, 999},  // one digit short: "25_"
-      {"Act7_Mask", 3, 3, 999},    {"ActABC_Mask", 3, 3, 999}, {"Act", 3, 3, 999},  // too short
-      {"Ac", 3, 3, 999},           {"Click05_RI", 5, 2, 5},    {"Click5_RI", 5, 2, 999},
-      {"Input_Btn_03_OK_Mask", 13, 2, 999},                    {"Input_Btn_03_01_Mask", 10, 2, 3},
-      {"x-128", 1, 4, -128},       {"x128", 1, 3, 999},        {"x+12", 1, 3, 12},
-      {"x- 1", 1, 3, 999},         {"x 12", 1, 3, 999},        {"x-", 1, 1, 999},
-      {"x00000000000009", 1, 14, 9}, {"abc", 1, 0, 999},
+      {"Act025_Mask", 3, 3, 25},
+      {"Act25_Mask", 3, 3, 999},  // one digit short: "25_"
+      {"Act7_Mask", 3, 3, 999},
+      {"ActABC_Mask", 3, 3, 999},
+      {"Act", 3, 3, 999},  // too short
+      {"Ac", 3, 3, 999},
+      {"Click05_RI", 5, 2, 5},
+      {"Click5_RI", 5, 2, 999},
+      {"Input_Btn_03_OK_Mask", 13, 2, 999},
+      {"Input_Btn_03_01_Mask", 10, 2, 3},
+      {"x-128", 1, 4, -128},
+      {"x128", 1, 3, 999},
+      {"x+12", 1, 3, 12},
+      {"x- 1", 1, 3, 999},
+      {"x 12", 1, 3, 999},
+      {"x-", 1, 1, 999},
+      {"x00000000000009", 1, 14, 9},
+      {"abc", 1, 0, 999},
   };
   for (const ParseCase& c : cases) {
     auto v = parse_int8(c.name, c.pos, c.len);
@@ -48,7 +59,8 @@ TEST(ChipGeometry, ColumnsRoundHalfToEven) {
     int columns;
   } cases[] = {{250, 100, 2}, {350, 100, 4}, {300, 100, 3}, {249, 100, 2}, {251, 100, 3},
                {50, 100, 0},  {150, 100, 2}, {0, 0, -1},    {100, 0, -1}};
-  for (const auto& c : cases) EXPECT_EQ(chip_count(c.sheet, c.window), c.columns) << c.sheet << " / " << c.window;
+  for (const auto& c : cases)
+    EXPECT_EQ(chip_count(c.sheet, c.window), c.columns) << c.sheet << " / " << c.window;
   // Kept in 8 bits like every count of the state.
   EXPECT_EQ(chip_count(25500, 100), -1);
 }
@@ -112,7 +124,8 @@ TEST_F(StageStart, RecordsActionsByTheirWindowNames) {
   // Act7_Mask, ActABC_Mask, Act051_Mask, "Act" and "Ab" are passed over.
   for (int n = 0; n < 50; ++n) {
     const bool in_scene = n == 0 || n == 12 || n == 40 || n == 44 || n == 49;
-    EXPECT_EQ(mgr().pu_My_ActAreaObject_trns[static_cast<std::size_t>(n)] != nullptr, in_scene) << n;
+    EXPECT_EQ(mgr().pu_My_ActAreaObject_trns[static_cast<std::size_t>(n)] != nullptr, in_scene)
+        << n;
     if (!in_scene) {
       EXPECT_EQ(act(n).width, -1) << n;
       EXPECT_EQ(act(n).chip_Col_Width, -1) << n;
@@ -293,22 +306,28 @@ TEST_F(StageStart, CanvasIsMeasuredAgainOnlyWhenItsSizeChanges) {
 
 TEST_F(StageStart, EscTestWritesFourLines) {
   mgr().pu_Esc_Test(&obj("ItemTbl03_Mask"));
-  const std::vector<std::string> expected = {"GameMgr Esc_Test ", "GameMgr Esc_Test this name:ItemTbl03_Mask",
-                                             "GameMgr Esc_Test parent name:ItemTblBar",
-                                             "GameMgr Esc_Test parent name:My_GameWindowPanel"};
+  const std::vector<std::string> expected = {
+      "GameMgr Esc_Test ", "GameMgr Esc_Test this name:ItemTbl03_Mask",
+      "GameMgr Esc_Test parent name:ItemTblBar", "GameMgr Esc_Test parent name:My_GameWindowPanel"};
   EXPECT_EQ(h.log_lines(), expected);
 }
 
 TEST(StageRegistry, EveryBindableMethodIsRegistered) {
   testing_support::Harness h(testing_support::fixtures_dir() + "/stage", "Fixture");
-  const char* methods[] = {"pu_Esc_ArrowCtrl",  "pu_Esc_Test",          "Button_JumpTitle",   "Button_Items",
-                           "Button_ItemsExit",  "Button_Setting",       "Button_SettingExit", "Button_Pause",
-                           "Button_PauseExit",  "Button_Explain",       "Button_ExplainExit", "Button_Review",
-                           "Button_ReviewExit", "Button_Review_WindowOpen", "Button_Msg",     "Button_MsgExit",
-                           "Button_ItemPanelShow", "Button_ItemExit",   "Button_AboutItem",   "Button_InputPanelShow",
+  const char* methods[] = {"pu_Esc_ArrowCtrl",     "pu_Esc_Test",
+                           "Button_JumpTitle",     "Button_Items",
+                           "Button_ItemsExit",     "Button_Setting",
+                           "Button_SettingExit",   "Button_Pause",
+                           "Button_PauseExit",     "Button_Explain",
+                           "Button_ExplainExit",   "Button_Review",
+                           "Button_ReviewExit",    "Button_Review_WindowOpen",
+                           "Button_Msg",           "Button_MsgExit",
+                           "Button_ItemPanelShow", "Button_ItemExit",
+                           "Button_AboutItem",     "Button_InputPanelShow",
                            "Button_InputExit"};
   EXPECT_TRUE(engine::Registry::get().has_type("GameMgr"));
-  for (const char* m : methods) EXPECT_NE(engine::Registry::get().find_method("GameMgr", m), nullptr) << m;
+  for (const char* m : methods)
+    EXPECT_NE(engine::Registry::get().find_method("GameMgr", m), nullptr) << m;
 }
 
 }  // namespace
