@@ -180,7 +180,7 @@ void check_stage(Checker& c, int stage, const game::pu_EscVars& tables) {
       if (n.rfind("Input_Btn_", 0) != 0) continue;
       int in = digits(n, 10, 2);
       if (n.size() >= 15 && n.compare(13, 2, "OK") == 0) continue;  // the OK press needs no faces
-      if (in < 0 || n.size() < 15 || n[12] != '_') {
+      if (in < 0 || in > 19 || n.size() < 15 || n[12] != '_') {
         c.fail(n + ": not a code-input button name");
         continue;
       }
