@@ -271,6 +271,38 @@ void draw(Painter& p, const json& j) {
     lamp(p, x, y, num(j, "h", 300), color(j, "c", "#f1c75b"));
   } else if (s == "door") {
     door(p, rect_of(j), color(j, "c", "#9a6a44"), j.value("handle", true));
+  } else if (s == "perches") {
+    // A wooden plaque with n pegs and the first k of them taken by birds: a release counter.
+    R r = rect_of(j);
+    int n = j.value("n", 5), k = j.value("k", 0);
+    static const char* kColors[] = {"#3f8fd8", "#f2c14e", "#d9534f", "#5cb85c", "#9b6bd6"};
+    p.rrect(r.x + 6, r.y + 10, r.w, r.h, 24, hex("#00000030"));
+    p.rrect(r.x, r.y, r.w, r.h, 24, color(j, "c", "#7a5234"));
+    p.rrect(r.x + 14, r.y + 14, r.w - 28, r.h - 28, 16, color(j, "c", "#7a5234").shade(0.12));
+    double step = (r.w - 40) / n, py = r.y + r.h * 0.78;
+    p.line(r.x + 24, py, r.x + r.w - 24, py, hex("#5b3a22"), 10);
+    for (int i = 0; i < n; ++i) {
+      double cx = r.x + 20 + step * (i + 0.5);
+      if (i < k)
+        paint::bird(p, cx, py - step * 0.34, step * 0.72, hex(kColors[i % 5]), 1, false);
+      else
+        p.circle(cx, py - step * 0.3, step * 0.18, hex("#00000022"));
+    }
+    if (j.contains("t")) p.text(j.value("t", ""), r.x + r.w / 2, r.y + 44, 30, hex("#fdf8ee"), Painter::Align::kCenter, true);
+  } else if (s == "gear") {
+    auto [x, y] = at_of(j);
+    double r = num(j, "rad", 30);
+    int teeth = j.value("teeth", 10);
+    std::vector<double> xy;
+    for (int i = 0; i < teeth * 4; ++i) {
+      double a = (i / 4 + (i % 4) * 0.25) * 2 * 3.14159265358979 / teeth;
+      double rr = (i % 4 == 1 || i % 4 == 2) ? r : r * 0.8;
+      xy.push_back(x + std::cos(a) * rr);
+      xy.push_back(y + std::sin(a) * rr);
+    }
+    p.poly(xy, c);
+    p.circle(x, y, r * 0.55, c.shade(0.2));
+    p.circle(x, y, r * 0.2, color(j, "hole", "#2a2a30"));
   } else if (s == "mosaic") {
     mosaic(p, j);
   } else if (s == "group") {

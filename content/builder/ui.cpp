@@ -301,7 +301,7 @@ json title_scene() {
   component(panel, {{"type", "Mask"}});
   component(panel, scene::image("Sprites/title/back"));
   auto T = [](const std::string& m) { return json::array({call("TitleMgr", "TitleMgr." + m)}); };
-  const char* names[3] = {"The Bird Room", "The Garden Room", "The Attic Room"};
+  const char* names[3] = {"The Bird Room", "The Clock Room", "The Garden Shed"};
   for (int i = 0; i < 3; ++i) {
     json b = object("StartButton0" + std::to_string(i), 520, 120, 560, 190 - i * 150);
     component(b, scene::image("Sprites/title/stage_button", true));
