@@ -20,20 +20,27 @@ std::size_t index(std::int8_t n) {
   return static_cast<std::size_t>(n);
 }
 
-actsVars& action_of(Tap& tap, std::int8_t m) { return tap.stage.actsvs.at(index(m)); }
-itemsVars& item_of(const Tap& tap, std::int8_t n) { return tap.stage.itemsvs.at(index(n)); }
+actsVars& action_of(Tap& tap, std::int8_t m) {
+  return tap.stage.actsvs.at(index(m));
+}
+itemsVars& item_of(const Tap& tap, std::int8_t n) {
+  return tap.stage.itemsvs.at(index(n));
+}
 
 }  // namespace
 
-actsVars& Tap::action() const { return stage.actsvs.at(index(act)); }
+actsVars& Tap::action() const {
+  return stage.actsvs.at(index(act));
+}
 
 Condition operator&&(Condition a, Condition b) {
-  return Condition([a = std::move(a), b = std::move(b)](const Tap& tap) { return a(tap) && b(tap); });
+  return Condition(
+      [a = std::move(a), b = std::move(b)](const Tap& tap) { return a(tap) && b(tap); });
 }
 
 std::string check_line(const std::string& operation, int result) {
-  return "Esc_ActClickBaseListener lo_clickrtn() ★★★Have To Check★★★ " + operation + " sts:" +
-         std::to_string(result);
+  return "Esc_ActClickBaseListener lo_clickrtn() ★★★Have To Check★★★ " + operation +
+         " sts:" + std::to_string(result);
 }
 
 // --- Steps -------------------------------------------------------------------------------------
@@ -180,12 +187,15 @@ Step release(std::string picture, std::int8_t m) {
   return [picture = std::move(picture), count = count_up(m)](Tap& tap) {
     ComObj& com = tap.com;
     com.audioPlaySE("se_Ending");
-    Esc_MovieT1* movie = Esc_MovieT1::Add(com.pu_panel_UI_centerx, com.pu_panel_UI_centery, picture, 1.5f);
-    if (!movie || !com.pu_panel) throw std::runtime_error("no release overlay or no panel to put it on");
+    Esc_MovieT1* movie =
+        Esc_MovieT1::Add(com.pu_panel_UI_centerx, com.pu_panel_UI_centery, picture, 1.5f);
+    if (!movie || !com.pu_panel)
+      throw std::runtime_error("no release overlay or no panel to put it on");
     // Over the whole panel, wherever the panel sits on the screen.
     engine::Object& overlay = movie->object();
     overlay.set_parent(com.pu_panel, true);
-    overlay.size = {com.pu_panel_UI_maxx - com.pu_panel_UI_minx, com.pu_panel_UI_maxy - com.pu_panel_UI_miny};
+    overlay.size = {com.pu_panel_UI_maxx - com.pu_panel_UI_minx,
+                    com.pu_panel_UI_maxy - com.pu_panel_UI_miny};
     return count(tap);
   };
 }
@@ -234,7 +244,9 @@ Condition action_in_state(std::int8_t m, std::int8_t v) {
 }
 
 Condition click_bit_set(int p) {
-  return Condition([p](const Tap& tap) { return EscapeState::pu_bitflg_chk_and(tap.action().click_bit_sts, p); });
+  return Condition([p](const Tap& tap) {
+    return EscapeState::pu_bitflg_chk_and(tap.action().click_bit_sts, p);
+  });
 }
 
 }  // namespace game::rules

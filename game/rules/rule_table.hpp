@@ -21,7 +21,8 @@ using Rules = std::vector<Rule>;
 
 // The action or click numbers of one table row: one number, or several ("4, 5, 6").
 struct Numbers {
-  Numbers(int n) : values{static_cast<std::int8_t>(n)} {}  // NOLINT: a plain number reads as the table's
+  // Implicit on purpose: a row names a single action or click as a plain number.
+  Numbers(int n) : values{static_cast<std::int8_t>(n)} {}
   Numbers(std::initializer_list<int> ns) {
     for (int n : ns) values.push_back(static_cast<std::int8_t>(n));
   }

@@ -5,10 +5,12 @@
 namespace game::rules {
 
 namespace {
-// Every cage of this stage opens with a key item and releases its bird into action 24.
+// Every cage of this stage releases a bird: the same picture, counted in action 24.
 const ReleaseOf bird{"Sprites/esc/movie/freethebird", 24, counter_not_redrawn};
 }  // namespace
 
+// One line per row of the stage's tables, so that the two can be read side by side.
+// clang-format off
 const Rules& stage0_rules() {
   static const Rules rules = table({
       // Code-locked boxes: action, input k, item n.
@@ -57,5 +59,6 @@ const Rules& stage0_rules() {
   });
   return rules;
 }
+// clang-format on
 
 }  // namespace game::rules

@@ -9,6 +9,8 @@ namespace {
 const char* const free_picture = "Sprites/esc/stage01/movie/free";
 }  // namespace
 
+// One line per row of the stage's tables, so that the two can be read side by side.
+// clang-format off
 const Rules& stage1_rules() {
   static const Rules rules = table({
       // Code-locked boxes: action, input k, item n.
@@ -74,5 +76,6 @@ const Rules& stage1_rules() {
   });
   return rules;
 }
+// clang-format on
 
 }  // namespace game::rules

@@ -10,6 +10,8 @@ const char* const free1 = "Sprites/esc/stage02/movie/free1";
 const char* const free2 = "Sprites/esc/stage02/movie/free2";
 }  // namespace
 
+// One line per row of the stage's tables, so that the two can be read side by side.
+// clang-format off
 const Rules& stage2_rules() {
   static const Rules rules = table({
       // Code-locked boxes: action, input k, item n.
@@ -94,5 +96,6 @@ const Rules& stage2_rules() {
   });
   return rules;
 }
+// clang-format on
 
 }  // namespace game::rules
