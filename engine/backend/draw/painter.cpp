@@ -1,0 +1,296 @@
+// The world walk and the placing of quads, tiles and text blocks on the screen.
+//
+// Pixel rule: a screen pixel belongs to a rectangle when its centre lies inside it (left and
+// bottom edges in, right and top edges out). Masks, images and tiles all use this rule, so a
+// mask's clip is exactly the part where the hit test finds its descendants, and tiles that
+// share an edge neither overlap nor leave a gap.
+#include "engine/backend/draw/painter.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/backend/draw/pictures.hpp"
+#include "engine/backend/draw/text.hpp"
+#include "engine/core/world.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/controls.hpp"
+#include "engine/ui/graphic.hpp"
+
+namespace engine::draw {
+namespace {
+
+// Screen pixels, y up from the bottom, half-open: x0 <= x < x1, y0 <= y < y1.
+struct PixRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  PixRect intersect(const PixRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+};
+
+int pixel_edge(float v) {
+  // Far beyond any screen; keeps the conversion to int defined for objects parked off screen.
+  constexpr float kFar = 1.0e8f;
+  return static_cast<int>(std::ceil(std::clamp(v, -kFar, kFar) - 0.5f));
+}
+
+PixRect to_pixels(float min_x, float min_y, float max_x, float max_y) {
+  return {pixel_edge(min_x), pixel_edge(min_y), pixel_edge(max_x), pixel_edge(max_y)};
+}
+PixRect to_pixels(const WorldRect& r) { return to_pixels(r.min_x, r.min_y, r.max_x, r.max_y); }
+
+Uint8 to_byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+}  // namespace
+
+struct Painter::Impl {
+  SDL_Renderer* renderer;
+  PictureCache pictures;
+  TextCache texts;
+  Stats stats;
+  Mesh mesh;  // reused: one build per graphic per frame
+  int width = 0, height = 0;
+  PixRect screen;
+
+  // Clip state as the renderer has it, to set it only when it changes.
+  bool clip_applied = false;
+  PixRect clip_rect;
+
+  // The caret of the focused field: which text object shows it, and when its blink began.
+  const Object* caret_text = nullptr;
+  const InputField* caret_field = nullptr;
+  std::string caret_field_text;
+  double blink_start = 0;
+
+  explicit Impl(SDL_Renderer* r) : renderer(r), pictures(r), texts(r) {}
+
+  SDL_Rect to_sdl(const PixRect& p) const { return {p.x0, height - p.y1, p.x1 - p.x0, p.y1 - p.y0}; }
+
+  void apply_clip(bool on, const PixRect& r) {
+    if (on == clip_applied && (!on || (r.x0 == clip_rect.x0 && r.y0 == clip_rect.y0 &&
+                                       r.x1 == clip_rect.x1 && r.y1 == clip_rect.y1)))
+      return;
+    clip_applied = on;
+    clip_rect = r;
+    if (on) {
+      SDL_Rect s = to_sdl(r);
+      SDL_RenderSetClipRect(renderer, &s);
+    } else {
+      SDL_RenderSetClipRect(renderer, nullptr);
+    }
+  }
+
+  void update_caret() {
+    InputField* f = focused_input_field();
+    caret_text = nullptr;
+    if (!f) {
+      caret_field = nullptr;
+      return;
+    }
+    // Typing or a new focus restarts the blink, so the caret shows while the player types.
+    if (f != caret_field || f->text() != caret_field_text) {
+      caret_field = f;
+      caret_field_text = f->text();
+      blink_start = time::unscaled_time();
+    }
+    double phase = std::fmod(time::unscaled_time() - blink_start, 1.0);
+    if (phase < 0.5) caret_text = f->object().find_child("Text");
+  }
+
+  void walk(const Object& o, float alpha, bool clipped, PixRect clip) {
+    if (!o.active_self() || o.destroy_pending()) return;
+    alpha *= o.group_alpha;
+    if (alpha <= 0) return;
+    if (o.get<Mask>()) {
+      PixRect r = to_pixels(o.world_rect());
+      clip = clipped ? clip.intersect(r) : r;
+      clipped = true;
+      if (clip.empty()) return;
+    }
+    const PixRect visible = clipped ? clip.intersect(screen) : screen;
+    if (!visible.empty()) {
+      const Selectable* sel = o.get<Selectable>();
+      for (const auto& c : o.components()) {
+        const auto* g = dynamic_cast<const Graphic*>(c.get());
+        if (!g || !g->enabled) continue;
+        mesh.clear();
+        g->build_mesh(mesh);
+        if (mesh.empty()) continue;
+        Color tint = sel ? sel->visual_tint() : Color{};
+        tint.a *= alpha;
+        apply_clip(clipped, clip);
+        if (const auto* t = dynamic_cast<const Text*>(g))
+          draw_text(o, *t, tint, visible);
+        else
+          draw_quads(o, dynamic_cast<const Image*>(g), tint, visible);
+      }
+    }
+    for (const auto& child : o.children()) walk(*child, alpha, clipped, clip);
+  }
+
+  void draw_quads(const Object& o, const Image* image, Color tint, const PixRect& visible) {
+    const Vec3 wp = o.world_position();
+    const Vec3 ws = o.world_scale();
+    const float w = o.size.x, h = o.size.y;
+    const float hw = w * 0.5f, hh = h * 0.5f;
+    for (std::size_t q = 0; q + 3 < mesh.vertices.size(); q += 4) {
+      float lx0 = mesh.vertices[q].position.x, lx1 = lx0, ly0 = mesh.vertices[q].position.y, ly1 = ly0;
+      for (std::size_t k = q + 1; k < q + 4; ++k) {
+        lx0 = std::min(lx0, mesh.vertices[k].position.x);
+        lx1 = std::max(lx1, mesh.vertices[k].position.x);
+        ly0 = std::min(ly0, mesh.vertices[k].position.y);
+        ly1 = std::max(ly1, mesh.vertices[k].position.y);
+      }
+      const Color color = multiply(mesh.vertices[q].color, tint);
+      if (color.a <= 0) continue;
+      PixRect quad = world_pixels(wp, ws, lx0, ly0, lx1, ly1);
+      if (quad.intersect(visible).empty()) continue;  // nothing shows: decode nothing
+
+      PictureTextures* pic = nullptr;
+      if (image && image->picture && !image->picture->file.empty() && w > 0 && h > 0) {
+        pic = &pictures.get(image->picture->file);
+        if (pic->failed || pic->tiles.empty()) pic = nullptr;
+      }
+      const bool opaque_color = to_byte(color.a) == 255;
+      if (!pic) {
+        SDL_SetRenderDrawBlendMode(renderer, opaque_color ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, to_byte(color.r), to_byte(color.g), to_byte(color.b), to_byte(color.a));
+        SDL_Rect d = to_sdl(quad);
+        SDL_RenderFillRect(renderer, &d);
+        continue;
+      }
+      // The picture spans the whole rect; each tile covers its share of it.
+      const float pw = static_cast<float>(pic->width), ph = static_cast<float>(pic->height);
+      const bool flip_x = ws.x < 0, flip_y = ws.y < 0;
+      for (Tile& t : pic->tiles) {
+        float tx0 = -hw + static_cast<float>(t.x) / pw * w, tx1 = -hw + static_cast<float>(t.x + t.w) / pw * w;
+        float ty1 = hh - static_cast<float>(t.y) / ph * h, ty0 = hh - static_cast<float>(t.y + t.h) / ph * h;
+        float ix0 = std::max(tx0, lx0), ix1 = std::min(tx1, lx1);
+        float iy0 = std::max(ty0, ly0), iy1 = std::min(ty1, ly1);
+        if (ix1 <= ix0 || iy1 <= iy0) continue;
+        PixRect dest = world_pixels(wp, ws, ix0, iy0, ix1, iy1);
+        if (dest.empty() || dest.intersect(visible).empty()) continue;
+        const PixRect full = world_pixels(wp, ws, tx0, ty0, tx1, ty1);
+        PictureCache::Use use = pictures.texture_for(t, full.x1 - full.x0, full.y1 - full.y0, screen_area());
+        if (!use.texture) continue;
+        SDL_Rect src;
+        if (use.exact) {
+          // Pixel for pixel: the source is where this piece lies within the whole tile on screen.
+          src = {flip_x ? full.x1 - dest.x1 : dest.x0 - full.x0, flip_y ? dest.y0 - full.y0 : full.y1 - dest.y1,
+                 dest.x1 - dest.x0, dest.y1 - dest.y0};
+        } else {
+          src.x = static_cast<int>(std::lround((ix0 + hw) / w * pw)) - t.x;
+          src.y = static_cast<int>(std::lround((hh - iy1) / h * ph)) - t.y;
+          src.w = static_cast<int>(std::lround((ix1 + hw) / w * pw)) - t.x - src.x;
+          src.h = static_cast<int>(std::lround((hh - iy0) / h * ph)) - t.y - src.y;
+        }
+        if (src.w <= 0 || src.h <= 0) continue;
+        SDL_SetTextureBlendMode(use.texture, t.opaque && opaque_color ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(use.texture, to_byte(color.r), to_byte(color.g), to_byte(color.b));
+        SDL_SetTextureAlphaMod(use.texture, to_byte(color.a));
+        SDL_Rect d = to_sdl(dest);
+        int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
+        if (flip)
+          SDL_RenderCopyEx(renderer, use.texture, &src, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        else
+          SDL_RenderCopy(renderer, use.texture, &src, &d);
+      }
+    }
+  }
+
+  long screen_area() const { return static_cast<long>(width) * height; }
+
+  // A local rectangle of an object (centre-relative, canvas units) on the screen.
+  static PixRect world_pixels(Vec3 wp, Vec3 ws, float lx0, float ly0, float lx1, float ly1) {
+    float x0 = wp.x + ws.x * lx0, x1 = wp.x + ws.x * lx1;
+    float y0 = wp.y + ws.y * ly0, y1 = wp.y + ws.y * ly1;
+    return to_pixels(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+  }
+
+  void draw_text(const Object& o, const Text& t, Color tint, const PixRect& visible) {
+    const bool caret = caret_text == &o;
+    if (t.text.empty() && !caret) return;
+    const Color color = multiply(mesh.vertices.front().color, tint);
+    if (color.a <= 0) return;
+    const int px = static_cast<int>(std::lround(t.font_size * std::fabs(o.world_scale().y)));
+    if (px < 1) return;
+    const PixRect r = to_pixels(o.world_rect());
+    const int rw = std::max(1, r.x1 - r.x0), rh = r.y1 - r.y0;
+    const HAlign align = t.align == Text::Align::kLeft    ? HAlign::kLeft
+                         : t.align == Text::Align::kRight ? HAlign::kRight
+                                                          : HAlign::kCenter;
+    const TextBlock* b = texts.get(t.text, std::min(px, 1024), rw, align);
+    if (!b) return;
+    int left = align == HAlign::kLeft ? r.x0 : align == HAlign::kRight ? r.x1 - b->width : r.x0 + (rw - b->width) / 2;
+    int top = t.valign == Text::VAlign::kTop      ? r.y1
+              : t.valign == Text::VAlign::kBottom ? r.y0 + b->height
+                                                  : r.y1 - (rh - b->height) / 2;
+    PixRect block{left, top - b->height, left + b->width, top};
+    if (b->texture && !block.intersect(visible).empty()) {
+      SDL_SetTextureColorMod(b->texture, to_byte(color.r), to_byte(color.g), to_byte(color.b));
+      SDL_SetTextureAlphaMod(b->texture, to_byte(color.a));
+      SDL_Rect d = to_sdl(block);
+      SDL_RenderCopy(renderer, b->texture, nullptr, &d);
+    }
+    if (caret && !b->line_widths.empty()) {
+      std::size_t last = b->line_widths.size() - 1;
+      int x = left + b->line_x(last) + b->line_widths[last];
+      int line_top = top - static_cast<int>(last) * b->line_skip;
+      int cw = std::max(1, px / 14);
+      SDL_Rect d{x, height - line_top, cw, b->font_height};
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer, to_byte(color.r), to_byte(color.g), to_byte(color.b), to_byte(color.a));
+      SDL_RenderFillRect(renderer, &d);
+    }
+  }
+};
+
+Painter::Painter(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
+Painter::~Painter() = default;
+
+void Painter::draw(const World& world, int width, int height) {
+  Impl& m = *impl_;
+  m.width = width;
+  m.height = height;
+  m.screen = {0, 0, width, height};
+  m.clip_applied = true;  // force the reset below
+  m.apply_clip(false, {});
+  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m.renderer);
+  m.update_caret();
+  for (const auto& root : world.roots()) m.walk(*root, 1.0f, false, {});
+  m.apply_clip(false, {});
+  m.texts.end_frame();
+  m.pictures.end_frame();
+  m.stats.pictures_decoded = m.pictures.decoded;
+  m.stats.tiles_created = m.pictures.tiles_created;
+  m.stats.decode_seconds = m.pictures.decode_seconds;
+  ++m.stats.frames;
+}
+
+const Stats& Painter::stats() const { return impl_->stats; }
+
+bool save_png(SDL_Renderer* renderer, int width, int height, const std::string& path, std::string* error) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+  if (!s) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_Rect all{0, 0, width, height};
+  bool ok = SDL_RenderReadPixels(renderer, &all, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
+  if (!ok && error) *error = std::string("cannot read the frame: ") + SDL_GetError();
+  if (ok && IMG_SavePNG(s, path.c_str()) != 0) {
+    ok = false;
+    if (error) *error = std::string("cannot write the PNG: ") + IMG_GetError();
+  }
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace engine::draw

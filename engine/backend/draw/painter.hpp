@@ -1,0 +1,50 @@
+// Drawing the world through an SDL_Renderer. The window and the headless screenshots share this
+// code, so a shot shows what a player sees. The walk follows the hit test's rules (tree order,
+// inactive and destroy-pending objects skipped, masks clip their descendants) so that what is
+// drawn is exactly what can be tapped.
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace engine::draw {
+
+// The largest side of one picture texture. 0 (the default) takes the renderer's limit; a
+// positive value lowers it, so tests can force big pictures into tiles.
+void set_tile_limit(int pixels);
+int tile_limit();
+
+// What the painter has done so far (start-up measurements and tests).
+struct Stats {
+  int pictures_decoded = 0;   // distinct picture files decoded
+  int tiles_created = 0;      // textures made for them
+  double decode_seconds = 0;  // decoding and uploading pictures
+  long frames = 0;
+};
+
+class Painter {
+ public:
+  // The renderer must outlive the painter; textures made here belong to it.
+  explicit Painter(SDL_Renderer* renderer);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  // Clears the renderer's current target (width x height pixels) and draws the world on it.
+  void draw(const World& world, int width, int height);
+  const Stats& stats() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reads width x height pixels of the renderer's current target and writes them as a PNG.
+bool save_png(SDL_Renderer* renderer, int width, int height, const std::string& path, std::string* error);
+
+}  // namespace engine::draw

@@ -1,0 +1,182 @@
+// Picture decoding (SDL2_image) into tiles, and the scaled copies of the software path.
+#include "engine/backend/draw/pictures.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "engine/backend/draw/painter.hpp"
+#include "engine/sys/log.hpp"
+
+namespace engine::draw {
+namespace {
+
+int g_tile_limit = 0;
+
+// Scaled copies not drawn for this many frames are dropped.
+constexpr long kKeepFrames = 120;
+
+bool all_opaque(const SDL_Surface* s, int x, int y, int w, int h) {
+  for (int row = y; row < y + h; ++row) {
+    const auto* p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + row * s->pitch) + x;
+    for (int i = 0; i < w; ++i)
+      if ((p[i] >> 24) != 0xFF) return false;
+  }
+  return true;
+}
+
+SDL_Texture* make_texture(SDL_Renderer* r, const SDL_Surface* s, int x, int y, int w, int h) {
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return nullptr;
+  const auto* base = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+  if (SDL_UpdateTexture(t, nullptr, base, s->pitch) != 0) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return t;
+}
+
+}  // namespace
+
+void set_tile_limit(int pixels) { g_tile_limit = pixels > 0 ? pixels : 0; }
+int tile_limit() { return g_tile_limit; }
+
+PictureCache::PictureCache(SDL_Renderer* renderer) : renderer_(renderer) {
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    int w = info.max_texture_width, h = info.max_texture_height;
+    renderer_max_ = w > 0 && h > 0 ? std::min(w, h) : std::max(w, h);
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0;
+  }
+}
+
+PictureCache::~PictureCache() {
+  for (auto& [key, s] : scaled_) SDL_DestroyTexture(s.texture);
+  for (auto& [file, p] : entries_)
+    for (Tile& t : p.tiles) {
+      if (t.texture) SDL_DestroyTexture(t.texture);
+      if (t.pixels) SDL_FreeSurface(t.pixels);
+    }
+}
+
+int PictureCache::tile_side() const {
+  int side = renderer_max_;
+  if (g_tile_limit > 0) side = side > 0 ? std::min(side, g_tile_limit) : g_tile_limit;
+  return side > 0 ? side : 1 << 30;
+}
+
+PictureTextures& PictureCache::get(const std::string& file) {
+  auto it = entries_.find(file);
+  if (it == entries_.end()) it = entries_.emplace(file, decode(file)).first;
+  return it->second;
+}
+
+PictureTextures PictureCache::decode(const std::string& file) {
+  auto t0 = std::chrono::steady_clock::now();
+  PictureTextures out;
+  SDL_Surface* loaded = IMG_Load(file.c_str());
+  if (!loaded) {
+    log::write("draw: cannot decode picture " + file + ": " + IMG_GetError());
+    out.failed = true;
+    return out;
+  }
+  SDL_Surface* pixels = loaded;
+  if (loaded->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!pixels) {
+      log::write("draw: cannot convert picture " + file + ": " + SDL_GetError());
+      out.failed = true;
+      return out;
+    }
+  }
+  out.width = pixels->w;
+  out.height = pixels->h;
+  const int side = tile_side();
+  const bool whole = out.width <= side && out.height <= side;
+  SDL_LockSurface(pixels);
+  for (int y = 0; y < out.height && !out.failed; y += side) {
+    for (int x = 0; x < out.width; x += side) {
+      Tile t{x, y, std::min(side, out.width - x), std::min(side, out.height - y)};
+      t.opaque = all_opaque(pixels, t.x, t.y, t.w, t.h);
+      if (software_) {
+        // Keeps the pixels for scaled copies; one picture in one piece keeps the decoded surface.
+        t.pixels = whole ? pixels : SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (t.pixels && !whole) {
+          SDL_Rect from{t.x, t.y, t.w, t.h};
+          SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+          SDL_BlitSurface(pixels, &from, t.pixels, nullptr);
+        }
+      } else {
+        t.texture = make_texture(renderer_, pixels, t.x, t.y, t.w, t.h);
+      }
+      if (!t.pixels && !t.texture) {
+        log::write("draw: cannot keep picture " + file + ": " + SDL_GetError());
+        out.failed = true;
+        break;
+      }
+      out.tiles.push_back(t);
+    }
+  }
+  SDL_UnlockSurface(pixels);
+  if (!(software_ && whole && !out.failed)) SDL_FreeSurface(pixels);
+  if (out.failed) {
+    for (Tile& t : out.tiles) {
+      if (t.texture) SDL_DestroyTexture(t.texture);
+      if (t.pixels && t.pixels != pixels) SDL_FreeSurface(t.pixels);
+    }
+    out.tiles.clear();
+  }
+  ++decoded;
+  tiles_created += static_cast<int>(out.tiles.size());
+  decode_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return out;
+}
+
+PictureCache::Use PictureCache::texture_for(Tile& t, int w, int h, long screen_area) {
+  if (!software_) return {t.texture, w == t.w && h == t.h};
+  if (!t.texture) t.texture = make_texture(renderer_, t.pixels, 0, 0, t.w, t.h);
+  // A copy much larger than the screen (a close zoom) would cost more than it saves.
+  if ((w == t.w && h == t.h) || w <= 0 || h <= 0 || static_cast<long>(w) * h > 4 * screen_area)
+    return {t.texture, w == t.w && h == t.h};
+  auto key = std::make_tuple(static_cast<const Tile*>(&t), w, h);
+  auto it = scaled_.find(key);
+  if (it == scaled_.end()) {
+    // A tile whose size keeps changing (a zoom in progress) keeps only its two latest copies.
+    auto first = scaled_.lower_bound(std::make_tuple(static_cast<const Tile*>(&t), -1, -1));
+    auto oldest = scaled_.end();
+    int copies = 0;
+    for (auto i = first; i != scaled_.end() && std::get<0>(i->first) == &t; ++i, ++copies)
+      if (oldest == scaled_.end() || i->second.last_used < oldest->second.last_used) oldest = i;
+    if (copies >= 2) {
+      SDL_DestroyTexture(oldest->second.texture);
+      scaled_.erase(oldest);
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* tex = nullptr;
+    if (s && SDL_SoftStretchLinear(t.pixels, nullptr, s, nullptr) == 0) tex = make_texture(renderer_, s, 0, 0, w, h);
+    if (s) SDL_FreeSurface(s);
+    if (!tex) return {t.texture, false};
+    it = scaled_.emplace(key, Scaled{tex, frame_}).first;
+  }
+  it->second.last_used = frame_;
+  return {it->second.texture, true};
+}
+
+void PictureCache::end_frame() {
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    if (frame_ - it->second.last_used > kKeepFrames) {
+      SDL_DestroyTexture(it->second.texture);
+      it = scaled_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  ++frame_;
+}
+
+}  // namespace engine::draw

@@ -1,0 +1,73 @@
+// Decoded pictures for the painter, kept by file. A picture larger than the renderer can hold
+// in one texture (phones stop at 4096 px, and room sheets are taller) becomes a grid of tiles
+// that the painter places edge to edge.
+//
+// A software renderer blends a scaled picture slowly (SDL stretches it into scratch surfaces
+// on every draw), so there each tile keeps its pixels and is drawn from a copy scaled once to
+// the size it has on screen; a copy that goes unused is dropped after a while.
+#pragma once
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::draw {
+
+struct Tile {
+  int x = 0, y = 0, w = 0, h = 0;  // the part of the picture it holds, pixels from the top left
+  bool opaque = false;             // no pixel lets anything through: drawn without blending
+  SDL_Texture* texture = nullptr;  // the tile at its own size (made when first needed in software)
+  SDL_Surface* pixels = nullptr;   // software renderers only
+};
+
+struct PictureTextures {
+  int width = 0, height = 0;
+  std::vector<Tile> tiles;
+  bool failed = false;  // could not be decoded: drawn as a plain rectangle
+};
+
+class PictureCache {
+ public:
+  explicit PictureCache(SDL_Renderer* renderer);
+  ~PictureCache();
+  PictureCache(const PictureCache&) = delete;
+  PictureCache& operator=(const PictureCache&) = delete;
+
+  // The tiles of a picture file, decoding it on first use.
+  PictureTextures& get(const std::string& file);
+
+  // A texture to draw the tile with when it covers w x h screen pixels. exact: the texture
+  // already has that size (a scaled copy), so the painter copies it pixel for pixel.
+  struct Use {
+    SDL_Texture* texture = nullptr;
+    bool exact = false;
+  };
+  Use texture_for(Tile& t, int w, int h, long screen_area);
+
+  // Drops scaled copies not used for a while; once per frame.
+  void end_frame();
+  // The side limit in use now: the renderer's maximum, lowered by set_tile_limit.
+  int tile_side() const;
+
+  int decoded = 0;
+  int tiles_created = 0;
+  double decode_seconds = 0;
+
+ private:
+  PictureTextures decode(const std::string& file);
+  struct Scaled {
+    SDL_Texture* texture = nullptr;
+    long last_used = 0;
+  };
+  SDL_Renderer* renderer_;
+  bool software_ = false;
+  int renderer_max_ = 0;  // 0: no limit reported
+  long frame_ = 0;
+  std::unordered_map<std::string, PictureTextures> entries_;
+  std::map<std::tuple<const Tile*, int, int>, Scaled> scaled_;
+};
+
+}  // namespace engine::draw
