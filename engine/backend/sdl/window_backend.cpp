@@ -1,11 +1,345 @@
-// The window backend (SDL2): filled in by the window work; until then there is no window.
+// The window backend (SDL2): a resizable window drawn by the shared painter, mouse and touch as
+// pointer events at the coordinates a headless tap uses, keyboard text for input fields, sound
+// through SDL2_mixer, frame pacing by vsync or by sleeping.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <thread>
+
 #include "engine/backend/backend.hpp"
+#include "engine/backend/draw/painter.hpp"
+#include "engine/backend/sdl/mixer_device.hpp"
+#include "engine/core/world.hpp"
+#include "engine/sys/log.hpp"
+#include "engine/sys/system.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/controls.hpp"
+#include "engine/ui/input.hpp"
 
 namespace engine::backend {
+namespace {
 
-std::unique_ptr<Backend> make_window(const Options&, std::string* error) {
-  if (error) *error = "no window support in this build; run with --headless";
-  return nullptr;
+constexpr double kFramePeriod = 1.0 / 60.0;
+
+void fit_canvases() {
+  World& w = World::get();
+  for (auto& r : w.roots())
+    if (auto* c = r->get<Canvas>()) c->fit(w.screen_size());
+}
+
+class Window : public Backend {
+ public:
+  Window(SDL_Window* window, SDL_Renderer* renderer, bool vsync)
+      : window_(window), renderer_(renderer), vsync_(vsync), painter_(std::make_unique<draw::Painter>(renderer)) {
+    // SDL starts with text input on; the keyboard only types into a focused field.
+    SDL_StopTextInput();
+    sync_screen_size();
+    if (auto dev = make_mixer_device()) {
+      audio::set_device(std::move(dev));
+      own_audio_ = true;
+    }
+    sys::set_url_opener([](const std::string& url) {
+      if (SDL_OpenURL(url.c_str()) != 0) log::write("open url " + url + " failed: " + SDL_GetError());
+    });
+    next_frame_ = Clock::now();
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh_rate_ = mode.refresh_rate;
+  }
+
+  ~Window() override {
+    sys::set_url_opener(nullptr);
+    if (own_audio_) audio::set_device(audio::make_silent_device());
+    painter_.reset();
+    SDL_StopTextInput();
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  void poll_events() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    sync_text_input();
+  }
+
+  bool quit_requested() const override { return quit_; }
+
+  void present() override {
+    draw_frame();
+    SDL_RenderPresent(renderer_);
+  }
+
+  // The frame is drawn again into the back buffer and read from there: the shot is what this
+  // window's renderer makes of the world, not a second rendering elsewhere.
+  bool save_shot(const std::string& path, std::string* error) override {
+    fit_canvases();
+    auto [w, h] = draw_frame();
+    return draw::save_png(renderer_, w, h, path, error);
+  }
+
+  void pace_frame() override {
+    auto now = Clock::now();
+    if (vsync_) {
+      // Some drivers report vsync and still return at once (a virtual display, no compositor).
+      // Measured over a second's worth of frames, a real vsync cannot beat the display's rate.
+      if (++measured_frames_ == 1) {
+        measure_start_ = now;
+      } else if (measured_frames_ == 61) {
+        double interval = std::chrono::duration<double>(now - measure_start_).count() / 60.0;
+        if (interval < 0.75 / refresh_rate_) {
+          vsync_ = false;
+          next_frame_ = now;
+          log::write("window: vsync has no effect here; pacing frames by sleeping");
+        }
+      }
+      if (vsync_) return;
+    }
+    next_frame_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFramePeriod));
+    if (now < next_frame_)
+      std::this_thread::sleep_until(next_frame_);
+    else if (now - next_frame_ > std::chrono::duration<double>(kFramePeriod))
+      next_frame_ = now;  // far behind (a stall): start again rather than rush to catch up
+  }
+
+  void resize(int width, int height) override {
+    SDL_SetWindowSize(window_, width, height);
+    // The window system answers later with a size event; until then the world takes the asked
+    // size (times the pixel density), so a replay's next frame already sees it.
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    float density = ww > 0 ? float(pw) / float(ww) : 1.0f;
+    World::get().set_screen_size({std::round(width * density), std::round(height * density)});
+    fit_canvases();
+  }
+
+  bool windowed() const override { return true; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  std::pair<int, int> draw_frame() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    painter_->draw(World::get(), w, h);
+    return {w, h};
+  }
+
+  void sync_screen_size() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    World::get().set_screen_size({float(w), float(h)});
+    fit_canvases();
+  }
+
+  // Window points to world pixels: y up from the bottom, at the pixel's centre.
+  Vec2 from_window(int x, int y) const {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    float sx = ww > 0 ? float(pw) / float(ww) : 1.0f, sy = wh > 0 ? float(ph) / float(wh) : 1.0f;
+    return {(float(x) + 0.5f) * sx, float(ph) - (float(y) + 0.5f) * sy};
+  }
+  Vec2 from_touch(float x, float y) const {
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    return {x * float(pw), (1.0f - y) * float(ph)};
+  }
+
+  // Fingers get pointer ids from 1 up (the mouse is 0), the lowest free one first.
+  int finger_id(SDL_FingerID f, bool release) {
+    auto it = fingers_.find(f);
+    int id = 1;
+    if (it != fingers_.end()) {
+      id = it->second;
+    } else {
+      while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& kv) { return kv.second == id; })) ++id;
+      fingers_[f] = id;
+    }
+    if (release) fingers_.erase(f);
+    return id;
+  }
+
+  void handle(const SDL_Event& e) {
+    World& world = World::get();
+    using Kind = PointerEvent::Kind;
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+          sync_screen_size();
+        else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+          quit_ = true;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        // Touch arrives as finger events; SDL's mouse copies of them would tap twice.
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        world.queue_pointer({e.type == SDL_MOUSEBUTTONDOWN ? Kind::kDown : Kind::kUp,
+                             from_window(e.button.x, e.button.y), 0});
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+        world.queue_pointer({Kind::kMove, from_window(e.motion.x, e.motion.y), 0});
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // SDL's touch copies of the mouse
+        Kind k = e.type == SDL_FINGERDOWN ? Kind::kDown : e.type == SDL_FINGERUP ? Kind::kUp : Kind::kMove;
+        int id = finger_id(e.tfinger.fingerId, e.type == SDL_FINGERUP);
+        world.queue_pointer({k, from_touch(e.tfinger.x, e.tfinger.y), id});
+        break;
+      }
+      case SDL_TEXTINPUT:
+        ui::text_input(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        switch (e.key.keysym.sym) {
+          case SDLK_BACKSPACE:
+            ui::key_backspace();
+            break;
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER:
+            if (!e.key.repeat) ui::key_return();
+            break;
+          case SDLK_ESCAPE:
+          case SDLK_AC_BACK:
+            if (world.scene_name() == "Title") quit_ = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The system keyboard (and an IME) is on only while a field has the focus.
+  void sync_text_input() {
+    InputField* f = focused_input_field();
+    bool want = f != nullptr;
+    if (want == text_input_) return;
+    text_input_ = want;
+    if (want) {
+      WorldRect r = f->object().world_rect();
+      int pw = 0, ph = 0, ww = 0, wh = 0;
+      SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+      SDL_GetWindowSize(window_, &ww, &wh);
+      float s = pw > 0 ? float(ww) / float(pw) : 1.0f;
+      SDL_Rect at{int(r.min_x * s), int((float(ph) - r.max_y) * s), int((r.max_x - r.min_x) * s),
+                  int((r.max_y - r.min_y) * s)};
+      SDL_SetTextInputRect(&at);
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
+  }
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  bool vsync_;
+  std::unique_ptr<draw::Painter> painter_;
+  bool quit_ = false;
+  bool text_input_ = false;
+  bool own_audio_ = false;
+  int measured_frames_ = 0;
+  double refresh_rate_ = 60;
+  Clock::time_point measure_start_{};
+  Clock::time_point next_frame_{};
+  std::map<SDL_FingerID, int> fingers_;
+};
+
+// An OpenGL renderer whose driver rasterises on the CPU (Mesa's llvmpipe on a virtual display)
+// costs several times what SDL's own software renderer does for the same frame.
+bool gl_in_software(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string ? get_string(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  const char* n = reinterpret_cast<const char*>(name);
+  return std::strstr(n, "llvmpipe") || std::strstr(n, "softpipe") || std::strstr(n, "Software Rasterizer") ||
+         std::strstr(n, "swrast");
+}
+
+SDL_Renderer* create_renderer(SDL_Window* w) {
+  // Accelerated with vsync, then accelerated, then software. A driver that names one renderer
+  // (SDL_RENDER_DRIVER) is obeyed as it is.
+  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (r && !(asked && *asked) && gl_in_software(r)) {
+    SDL_DestroyRenderer(r);
+    r = nullptr;
+  }
+  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  return r;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_window(const Options& o, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<Backend> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  const char* no_display = "no display: run with --headless (or set DISPLAY)";
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+#ifdef __linux__
+  // Probing for a display that is not there makes the system libraries print their own
+  // complaints; with neither X11 nor Wayland named (nor a driver chosen) there is none.
+  auto set = [](const char* v) { const char* e = std::getenv(v); return e && *e; };
+  if (!(asked && *asked) && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return fail(no_display);
+#endif
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(no_display);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // SDL falls back to drivers that draw nowhere; only take those when asked for by name.
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strstr(asked, driver))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return fail(no_display);
+  }
+  // On X11 the software renderer would otherwise back its window with the GL driver: about
+  // 100 ms more start-up, 76 MiB and 3 ms a frame for nothing. Default priority, so the
+  // environment can still choose.
+  if (driver && std::strcmp(driver, "x11") == 0)
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* w = SDL_CreateWindow(sys::product_name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   o.width, o.height, flags);
+  if (!w) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return fail("cannot open a window: " + why);
+  }
+  SDL_Renderer* r = create_renderer(w);
+  if (!r) {
+    std::string why = SDL_GetError();
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return fail("cannot draw in the window: " + why);
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  log::write(std::string("window: ") + (driver ? driver : "?") + ", renderer " + info.name +
+             (vsync ? ", vsync" : ", no vsync") + ", max texture " + std::to_string(info.max_texture_width) +
+             " x " + std::to_string(info.max_texture_height));
+  return std::make_unique<Window>(w, r, vsync);
 }
 
 }  // namespace engine::backend

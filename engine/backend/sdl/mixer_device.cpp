@@ -1,0 +1,134 @@
+// Engine audio channels on SDL2_mixer channels. Each engine channel owns a block of mixer
+// channels: the first plays its clip (looping or not), the others are voices for one-shots so
+// that quick effects overlap instead of cutting each other off. Stopping a channel silences
+// its one-shots too, as the game expects of "stop the effects".
+#include "engine/backend/sdl/mixer_device.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/sys/log.hpp"
+
+namespace engine::backend {
+namespace {
+
+constexpr int kVoicesPerChannel = 4;               // one-shot voices
+constexpr int kBlock = 1 + kVoicesPerChannel;      // mixer channels per engine channel
+
+int mixer_volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+class MixerDevice : public audio::Device {
+ public:
+  ~MixerDevice() override {
+    Mix_HaltChannel(-1);
+    for (auto& [file, chunk] : chunks_)
+      if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  int open_channel() override {
+    auto it = std::find(open_.begin(), open_.end(), false);
+    std::size_t slot = static_cast<std::size_t>(it - open_.begin());
+    if (it == open_.end()) {
+      open_.push_back(true);
+      Mix_AllocateChannels(static_cast<int>(open_.size()) * kBlock);
+    } else {
+      *it = true;
+    }
+    int base = static_cast<int>(slot) * kBlock;
+    Mix_GroupChannels(base + 1, base + kVoicesPerChannel, tag(slot));
+    for (int c = base; c < base + kBlock; ++c) Mix_Volume(c, MIX_MAX_VOLUME);
+    return static_cast<int>(slot) + 1;
+  }
+
+  void close_channel(int ch) override {
+    if (!valid(ch)) return;
+    stop(ch);
+    open_[slot(ch)] = false;
+  }
+
+  void play(int ch, const res::AudioClip& clip, bool loop, float volume) override {
+    if (!valid(ch)) return;
+    Mix_Chunk* chunk = load(clip);
+    if (!chunk) return;
+    int main = base(ch);
+    Mix_Volume(main, mixer_volume(volume));
+    Mix_PlayChannel(main, chunk, loop ? -1 : 0);
+  }
+
+  void stop(int ch) override {
+    if (!valid(ch)) return;
+    for (int c = base(ch); c < base(ch) + kBlock; ++c) Mix_HaltChannel(c);
+  }
+
+  void set_volume(int ch, float volume) override {
+    if (!valid(ch)) return;
+    for (int c = base(ch); c < base(ch) + kBlock; ++c) Mix_Volume(c, mixer_volume(volume));
+  }
+
+  void play_one_shot(int ch, const res::AudioClip& clip, float volume) override {
+    if (!valid(ch)) return;
+    Mix_Chunk* chunk = load(clip);
+    if (!chunk) return;
+    int t = tag(slot(ch));
+    int voice = Mix_GroupAvailable(t);
+    if (voice < 0) {
+      // Every voice busy: the oldest one gives way.
+      voice = Mix_GroupOldest(t);
+      if (voice < 0) return;
+      Mix_HaltChannel(voice);
+    }
+    Mix_Volume(voice, mixer_volume(volume));
+    Mix_PlayChannel(voice, chunk, 0);
+  }
+
+  bool is_playing(int ch) const override { return valid(ch) && Mix_Playing(base(ch)) != 0; }
+
+ private:
+  // Channels opened before this device (under the silent one) are not ours: ignored.
+  bool valid(int ch) const { return ch >= 1 && static_cast<std::size_t>(ch) <= open_.size() && open_[slot(ch)]; }
+  static std::size_t slot(int ch) { return static_cast<std::size_t>(ch - 1); }
+  static int base(int ch) { return (ch - 1) * kBlock; }
+  static int tag(std::size_t slot) { return static_cast<int>(slot) + 1; }
+
+  // A clip that cannot be read is a failed load: logged once, then silently skipped.
+  Mix_Chunk* load(const res::AudioClip& clip) {
+    auto it = chunks_.find(clip.file);
+    if (it != chunks_.end()) return it->second;
+    Mix_Chunk* chunk = clip.file.empty() ? nullptr : Mix_LoadWAV(clip.file.c_str());
+    if (!chunk) log::write("audio: cannot load " + clip.path + ": " + Mix_GetError());
+    chunks_[clip.file] = chunk;
+    return chunk;
+  }
+
+  std::vector<bool> open_;
+  std::map<std::string, Mix_Chunk*> chunks_;
+};
+
+}  // namespace
+
+std::unique_ptr<audio::Device> make_mixer_device() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log::write(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs silent");
+    return nullptr;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    log::write(std::string("audio: no audio device (") + Mix_GetError() + "); the game runs silent");
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  Mix_AllocateChannels(0);
+  return std::make_unique<MixerDevice>();
+}
+
+}  // namespace engine::backend
