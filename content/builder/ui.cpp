@@ -191,13 +191,17 @@ void stage_menu(json& gw) {
 }
 
 json item_panel(json item_sheet, double view) {
+  // The inventory bar stays uncovered and tappable, so another item can be held while one is viewed.
   json p = panel_base("ItemPanel", 760, 820);
-  json w = object("Item_Window", view, view, 0, 50);
+  p["children"][0]["size"] = {kPanelW * 1.4, 900};
+  p["children"][0]["pos"] = {0, 90, 0};
+  p["children"][1]["pos"] = {0, 90, 0};
+  json w = object("Item_Window", view, view, 0, 140);
   component(w, {{"type", "Mask"}});
   add(w, std::move(item_sheet));
   add(p, w);
-  add(p, text_obj("Ite_Hint", "Tap the item to look closer", 700, 50, 0, -280, 30, "#6b6f7a"));
-  add(p, text_button("Btn_ItemExit", "Close", 300, 90, 0, -350, json::array({call("GameMgr", "GameMgr.Button_ItemExit")})));
+  add(p, text_obj("Ite_Hint", "Tap it, or hold another item and tap it", 700, 50, 0, -190, 28, "#6b6f7a"));
+  add(p, text_button("Btn_ItemExit", "Close", 300, 90, 0, -260, json::array({call("GameMgr", "GameMgr.Button_ItemExit")})));
   return p;
 }
 
@@ -426,14 +430,14 @@ json movie_template() {
   json o = object("Esc_MovieT1", kPanelW, kPanelH);
   component(o, scene::color_image(1, 1, 1, 1, true));
   component(o, scene::behaviour("Esc_MovieT1"));
-  return json{{"objects", json::array({o})}};
+  return o;  // a template file holds the object itself
 }
 
 json zoom_text_template() {
   json o = object("ZoomMsgText1", 900, 140);
   component(o, scene::text("", 72, "#fff3c4"));
   component(o, scene::behaviour("ZoomMsgText1"));
-  return json{{"objects", json::array({o})}};
+  return o;
 }
 
 // ---------------------------------------------------------------- pictures
