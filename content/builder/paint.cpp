@@ -496,7 +496,10 @@ void cage(Painter& p, double x, double y, double w, double h, const CageLook& L)
     p.line(bx0 + 10, perch_y, bx1 - 10, perch_y, hex("#8b6a45"), 10);
     bird(p, x + w * 0.5, perch_y - w * 0.17, w * 0.42, L.bird, 1, false);
   }
-  // dome
+  // the door: the middle part of the front
+  double dx0 = x + w * 0.3, dx1 = x + w * 0.7;
+  double dy0 = body_top + (bottom - base_h - body_top) * 0.35, dy1 = bottom - base_h;
+  // bars and dome; an open door leaves a gap in the front bars
   cairo_t* cr = p.cr();
   cairo_set_source_rgba(cr, metal.r, metal.g, metal.b, 1);
   cairo_set_line_width(cr, 6);
@@ -504,7 +507,8 @@ void cage(Painter& p, double x, double y, double w, double h, const CageLook& L)
     double bx = bx0 + (bx1 - bx0) * i / nb;
     double t = (bx - (x + w / 2)) / ((bx1 - bx0) / 2);
     double dome_y = body_top - dome_h * std::sqrt(std::max(0.0, 1 - t * t));
-    cairo_move_to(cr, bx, bottom - base_h);
+    bool gap = L.door_open && bx > dx0 + 2 && bx < dx1 - 2;
+    cairo_move_to(cr, bx, gap ? dy0 : bottom - base_h);
     cairo_line_to(cr, bx, body_top);
     cairo_curve_to(cr, bx, body_top - dome_h * 0.3, x + w / 2 + (bx - x - w / 2) * 0.3, dome_y, x + w / 2,
                    body_top - dome_h);
@@ -513,9 +517,6 @@ void cage(Painter& p, double x, double y, double w, double h, const CageLook& L)
   p.line(bx0, body_top, bx1, body_top, dark, 9);
   p.line(bx0, body_top + (bottom - base_h - body_top) * 0.35, bx1, body_top + (bottom - base_h - body_top) * 0.35,
          metal, 5);
-  // door: the middle part of the front
-  double dx0 = x + w * 0.3, dx1 = x + w * 0.7;
-  double dy0 = body_top + (bottom - base_h - body_top) * 0.35, dy1 = bottom - base_h;
   if (L.door_open) {
     // the door swung outward to the left: a slanted frame
     p.rect(dx0 + 3, dy0 + 3, dx1 - dx0 - 6, dy1 - dy0 - 6, hex("#00000000"));
