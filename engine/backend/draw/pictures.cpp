@@ -98,7 +98,6 @@ PictureTextures PictureCache::decode(const std::string& file) {
   out.height = pixels->h;
   const int side = tile_side();
   const bool whole = out.width <= side && out.height <= side;
-  SDL_LockSurface(pixels);
   for (int y = 0; y < out.height && !out.failed; y += side) {
     for (int x = 0; x < out.width; x += side) {
       Tile t{x, y, std::min(side, out.width - x), std::min(side, out.height - y)};
@@ -109,7 +108,10 @@ PictureTextures PictureCache::decode(const std::string& file) {
         if (t.pixels && !whole) {
           SDL_Rect from{t.x, t.y, t.w, t.h};
           SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
-          SDL_BlitSurface(pixels, &from, t.pixels, nullptr);
+          if (SDL_BlitSurface(pixels, &from, t.pixels, nullptr) != 0) {
+            SDL_FreeSurface(t.pixels);
+            t.pixels = nullptr;
+          }
         }
       } else {
         t.texture = make_texture(renderer_, pixels, t.x, t.y, t.w, t.h);
@@ -122,7 +124,6 @@ PictureTextures PictureCache::decode(const std::string& file) {
       out.tiles.push_back(t);
     }
   }
-  SDL_UnlockSurface(pixels);
   if (!(software_ && whole && !out.failed)) SDL_FreeSurface(pixels);
   if (out.failed) {
     for (Tile& t : out.tiles) {

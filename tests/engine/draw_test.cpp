@@ -1,0 +1,375 @@
+// Drawing, checked on headless shots: masks clip exactly where the hit test does, sheets show
+// their chip, big pictures tile without seams, colours multiply, texts align and wrap, and a
+// focused field blinks its caret.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/backend/backend.hpp"
+#include "engine/backend/draw/painter.hpp"
+#include "engine/backend/draw/text.hpp"
+#include "engine/core/world.hpp"
+#include "engine/ui/controls.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/input.hpp"
+#include "shot_support.hpp"
+#include "support/harness.hpp"
+
+namespace {
+namespace fs = std::filesystem;
+using engine::Object;
+using engine::Vec2;
+using testing_support::Harness;
+using testing_support::Rgb;
+using testing_support::Shot;
+
+const Rgb kBackground{26, 26, 38};  // the fixtures' background (0.1, 0.1, 0.15)
+const Rgb kRed{230, 40, 40}, kGreen{40, 200, 60}, kBlue{40, 60, 220}, kYellow{240, 220, 40};
+
+std::string draw_fixtures() { return testing_support::fixtures_dir() + "/draw"; }
+
+class DrawTest : public ::testing::Test {
+ protected:
+  void open(const std::string& content, const std::string& scene, int w, int h) {
+    // The old harness clears the world when it goes, so it must go before the new one loads.
+    backend_.reset();
+    harness_.reset();
+    harness_ = std::make_unique<Harness>(content, scene, w, h);
+    backend_ = engine::backend::make_headless({w, h, false});
+    harness_->frames(1);
+  }
+  void TearDown() override {
+    backend_.reset();
+    harness_.reset();
+    engine::draw::set_tile_limit(0);
+  }
+  Shot shot() {
+    std::string path = (fs::path(harness_->data_dir()) / ("shot" + std::to_string(shots_++) + ".png")).string();
+    std::string error;
+    EXPECT_TRUE(backend_->save_shot(path, &error)) << error;
+    return Shot(path);
+  }
+  Object& object(const std::string& path) {
+    Object* o = harness_->find(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  // A point given in canvas units from the centre of an object, in screen pixels.
+  Vec2 at(const std::string& path, float dx = 0, float dy = 0) {
+    Object& o = object(path);
+    Vec2 c = o.world_rect().center();
+    float s = o.parent() ? o.parent()->world_scale().x : 1;
+    return {c.x + dx * s, c.y + dy * s};
+  }
+  std::string temp_content() {
+    fs::path dir = fs::temp_directory_path() / ("escape-draw-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir / "Scenes");
+    fs::create_directories(dir / "Pictures");
+    temp_dirs_.push_back(dir);
+    return dir.string();
+  }
+  ~DrawTest() override {
+    std::error_code ec;
+    for (auto& d : temp_dirs_) fs::remove_all(d, ec);
+  }
+
+  std::unique_ptr<Harness> harness_;
+  std::unique_ptr<engine::backend::Backend> backend_;
+  int shots_ = 0;
+  std::vector<fs::path> temp_dirs_;
+};
+
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Every pixel shows the graphic that a tap at its centre would reach: masks (nested ones too)
+// clip drawing exactly as they clip the hit test, later siblings lie on top, and inactive,
+// faded-out and destroy-pending objects are neither drawn nor hit. The mask edges fall between
+// pixel centres at this scale (1.5), where an off-by-one clip would show.
+TEST_F(DrawTest, EveryPixelShowsWhatTheHitTestReaches) {
+  open(draw_fixtures(), "Masks", 600, 450);
+  object("Faded").group_alpha = 0;
+  const Vec2 doomed = at("Doomed");
+  object("Doomed").destroy();  // pending until the end of the frame
+  Shot s = shot();
+  ASSERT_TRUE(s.ok());
+
+  int mismatches = 0;
+  std::string first;
+  for (int y = 0; y < 450; ++y)
+    for (int x = 0; x < 600; ++x) {
+      engine::Graphic* g = engine::ui::hit_test({x + 0.5f, y + 0.5f});
+      Rgb expected = g ? testing_support::to_rgb(g->color) : Rgb{0, 0, 0};
+      if (testing_support::distance(s.at(x, y), expected) > 1 && mismatches++ == 0)
+        first = "at (" + std::to_string(x) + ", " + std::to_string(y) + ") drawn " + testing_support::to_string(s.at(x, y)) +
+                ", the hit test reaches " + (g ? g->object().name() : "nothing");
+    }
+  EXPECT_EQ(mismatches, 0) << first;
+
+  // The scene does set up each case.
+  const Rgb spill{51, 153, 51}, inner_spill{230, 204, 26}, over{26, 179, 204}, below{128, 77, 230};
+  EXPECT_EQ(s.at(at("Outer/Spill", -60, 0)), kBackground) << "the spill outside its mask";
+  EXPECT_EQ(s.at(at("Outer", -40, 0)), spill);
+  EXPECT_EQ(s.at(at("Outer/Inner")), inner_spill);
+  EXPECT_NE(s.at(at("Outer/Inner", 30, 20)), inner_spill) << "inside the inner mask, outside the outer one";
+  EXPECT_EQ(s.at(at("Over", -20, -20)), over) << "where the later sibling overlaps the earlier";
+  EXPECT_EQ(s.at(at("Below")), below) << "under a graphic with an empty mesh";
+  EXPECT_EQ(s.at(doomed), kBackground);
+  EXPECT_EQ(s.at(at("Faded")), kBackground);
+}
+
+struct ChipCase {
+  const char* window;
+  float dx;  // canvas units from the window's centre
+  Rgb expected;
+};
+
+// A sheet in its window shows one chip: moved, scaled, mirrored, tinted; nothing of it outside.
+TEST_F(DrawTest, SheetsShowTheChipTheirPositionSelects) {
+  open(draw_fixtures(), "Chips", 600, 450);
+  Shot s = shot();
+  ASSERT_TRUE(s.ok());
+  const ChipCase cases[] = {
+      {"Window", 0, kGreen},          {"Window", -45, kGreen},       {"Window", 45, kGreen},
+      {"Window", -55, kBackground},   {"Window", 55, kBackground},   // the sheet goes on; its window ends
+      {"HalfWindow", 0, kBlue},       {"HalfWindow", -35, kGreen},   {"HalfWindow", 35, kYellow},
+      {"MirrorWindow", 25, kGreen},   {"MirrorWindow", -25, kBlue},  // unmirrored: blue right, green left
+      {"TintWindow", 0, Rgb{120, 110, 20}},
+  };
+  for (const ChipCase& c : cases)
+    EXPECT_LE(testing_support::distance(s.at(at(c.window, c.dx)), c.expected), 2)
+        << c.window << " at " << c.dx << ": " << testing_support::to_string(s.at(at(c.window, c.dx)));
+  // A picture file that does not exist: a plain rectangle of the image's colour.
+  EXPECT_EQ(s.at(at("NoPicture")), (Rgb{204, 26, 153}));
+}
+
+// A picture larger than the tile limit is drawn from tiles: at 1:1 every pixel lands where the
+// picture has it, and scaled the tiles meet without a gap or a visible seam.
+TEST_F(DrawTest, LargePicturesAreTiledSeamlessly) {
+  std::string dir = temp_content();
+  ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/code.png", 300, 700,
+                                         [](int x, int y) { return Rgb{x % 256, y % 256, 77 + x / 256 + 2 * (y / 256)}; }));
+  ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/smooth.png", 300, 700,
+                                         [](int x, int y) { return Rgb{x * 255 / 299, y * 255 / 699, (x + y) * 255 / 998}; }));
+  auto scene = [&](const char* picture, float scale) {
+    return std::string(R"({"objects": [{"name": "MainCanvas", "size": [320, 720],
+      "components": [{"type": "Canvas", "reference": [320, 720]}],
+      "children": [{"name": "Sheet", "pos": [0.3, -0.2], "size": [300, 700], "scale": [)") +
+           std::to_string(scale) + ", " + std::to_string(scale) + R"(],
+        "components": [{"type": "Image", "picture": "Pictures/)" + picture + R"("}]}]}]})";
+  };
+  write_file(dir + "/Scenes/Exact.json", scene("code", 1));
+  write_file(dir + "/Scenes/Scaled.json", scene("smooth", 0.77f));
+
+  engine::draw::set_tile_limit(128);
+  open(dir, "Exact", 320, 720);
+  Shot tiled = shot();
+  ASSERT_TRUE(tiled.ok());
+  // The sheet's rect runs from x 10.3 to 310.3 and y 9.8 to 709.8: pixel centres 10..309, 10..709.
+  int wrong = 0;
+  std::string first;
+  for (int py = 0; py < 700; ++py)
+    for (int px = 0; px < 300; ++px) {
+      Rgb want{px % 256, py % 256, 77 + px / 256 + 2 * (py / 256)};
+      Rgb got = tiled.at(10 + px, 709 - py);
+      if (got != want && wrong++ == 0)
+        first = "picture pixel (" + std::to_string(px) + ", " + std::to_string(py) + ") shows " + testing_support::to_string(got);
+    }
+  EXPECT_EQ(wrong, 0) << first;
+
+  open(dir, "Scaled", 320, 720);
+  Shot scaled_tiles = shot();
+  engine::draw::set_tile_limit(0);
+  open(dir, "Scaled", 320, 720);
+  Shot scaled_whole = shot();
+  ASSERT_TRUE(scaled_tiles.ok() && scaled_whole.ok());
+  int worst = 0;
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 320; ++x) worst = std::max(worst, testing_support::distance(scaled_tiles.at(x, y), scaled_whole.at(x, y)));
+  EXPECT_LE(worst, 6) << "tiles and the whole picture differ by more than filtering at a seam";
+}
+
+// Only pictures that a frame shows are decoded; one that cannot be decoded is a plain rectangle.
+TEST_F(DrawTest, PicturesAreDecodedWhenShownAndBrokenOnesArePlain) {
+  std::string dir = temp_content();
+  write_file(dir + "/Pictures/broken.png", "not a picture");
+  write_file(dir + "/Scenes/Broken.json", R"({"objects": [{"name": "MainCanvas", "size": [200, 100],
+    "components": [{"type": "Canvas", "reference": [200, 100]}],
+    "children": [{"name": "Broken", "pos": [0, -1000], "size": [40, 40],
+      "components": [{"type": "Image", "picture": "Pictures/broken", "color": [0.2, 0.4, 0.6, 1]}]}]}]})");
+  open(dir, "Broken", 200, 100);
+  harness_->log_lines();
+  shot();
+  for (auto& line : harness_->log_lines()) EXPECT_EQ(line.find("broken"), std::string::npos) << line;
+
+  object("MainCanvas/Broken").local_position = {0, 0, 0};
+  Shot s = shot();
+  EXPECT_EQ(s.at(at("MainCanvas/Broken")), (Rgb{51, 102, 153}));
+  bool logged = false;
+  for (auto& line : harness_->log_lines()) logged = logged || line.find("Pictures/broken") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+struct TintCase {
+  const char* name;
+  engine::Color color;
+  float parent_alpha;
+  enum { kPlain, kButton, kPressed, kDisabled } control;
+  Rgb expected;  // over the background
+};
+
+// The drawn colour is the image's colour times the group alpha of every ancestor times the
+// tint of a control on the same object.
+TEST_F(DrawTest, ColourMultipliesGroupAlphaAndControlTint) {
+  const engine::Color c{0.8f, 0.4f, 0.2f, 1};
+  auto over_bg = [](float r, float g, float b, float a) {
+    auto mix = [a](float v, int bg) { return static_cast<int>(std::lround(v * 255 * a + bg * (1 - a))); };
+    return Rgb{mix(r, kBackground.r), mix(g, kBackground.g), mix(b, kBackground.b)};
+  };
+  const TintCase cases[] = {
+      {"plain", c, 1, TintCase::kPlain, Rgb{204, 102, 51}},
+      {"colour alpha", {0.8f, 0.4f, 0.2f, 0.5f}, 1, TintCase::kPlain, over_bg(0.8f, 0.4f, 0.2f, 0.5f)},
+      {"parent group alpha", c, 0.5f, TintCase::kPlain, over_bg(0.8f, 0.4f, 0.2f, 0.5f)},
+      {"both alphas", {0.8f, 0.4f, 0.2f, 0.5f}, 0.5f, TintCase::kPlain, over_bg(0.8f, 0.4f, 0.2f, 0.25f)},
+      {"idle button", c, 1, TintCase::kButton, Rgb{204, 102, 51}},
+      {"pressed button", c, 1, TintCase::kPressed, over_bg(0.8f * 0.78f, 0.4f * 0.78f, 0.2f * 0.78f, 1)},
+      {"disabled button", c, 1, TintCase::kDisabled, over_bg(0.8f * 0.78f, 0.4f * 0.78f, 0.2f * 0.78f, 0.5f)},
+  };
+  open(draw_fixtures(), "Chips", 400, 300);
+  Object& canvas = object("MainCanvas");
+  float x = -150;
+  for (const TintCase& k : cases) {
+    Object& parent = canvas.add_child(std::string("Probe ") + k.name);
+    parent.local_position = {x, 135, 0};
+    parent.size = {20, 20};
+    parent.group_alpha = k.parent_alpha;
+    Object& o = parent.add_child("Chip");
+    o.size = {20, 20};
+    o.add<engine::Image>().color = k.color;
+    if (k.control != TintCase::kPlain) {
+      auto& b = o.add<engine::Button>();
+      if (k.control == TintCase::kDisabled) b.set_interactable(false);
+      if (k.control == TintCase::kPressed) b.pointer_down({engine::PointerEvent::Kind::kDown, {}, 0});
+    }
+    x += 40;
+  }
+  Shot s = shot();
+  for (const TintCase& k : cases) {
+    Rgb got = s.at(at(std::string("MainCanvas/Probe ") + k.name + "/Chip"));
+    EXPECT_LE(testing_support::distance(got, k.expected), 2)
+        << k.name << ": " << testing_support::to_string(got) << " for " << testing_support::to_string(k.expected);
+  }
+}
+
+// The bounding box of bright pixels inside a screen rectangle.
+struct Ink {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  bool any() const { return x1 >= 0; }
+  int width() const { return x1 - x0 + 1; }
+  int height() const { return y1 - y0 + 1; }
+};
+Ink ink_in(const Shot& s, const engine::WorldRect& r, int margin = 4) {
+  Ink ink;
+  for (int y = static_cast<int>(r.min_y) - margin; y < static_cast<int>(r.max_y) + margin; ++y)
+    for (int x = static_cast<int>(r.min_x) - margin; x < static_cast<int>(r.max_x) + margin; ++x) {
+      Rgb p = s.at(x, y);
+      if (p.r + p.g + p.b < 3 * 128) continue;
+      ink.x0 = std::min(ink.x0, x), ink.x1 = std::max(ink.x1, x);
+      ink.y0 = std::min(ink.y0, y), ink.y1 = std::max(ink.y1, y);
+    }
+  return ink;
+}
+
+TEST_F(DrawTest, TextsAlignWrapAndFollowTheCanvasScale) {
+  open(draw_fixtures(), "Texts", 400, 300);
+  Shot s = shot();
+  auto rect = [&](const char* name) { return object(std::string("MainCanvas/") + name).world_rect(); };
+
+  engine::WorldRect left = rect("Left"), right = rect("Right");
+  Ink l = ink_in(s, left), r = ink_in(s, right);
+  ASSERT_TRUE(l.any() && r.any());
+  EXPECT_LE(l.x0 - left.min_x, 4);
+  EXPECT_LT(l.x1, left.center().x);
+  EXPECT_LE(right.max_x - r.x1, 4);
+  EXPECT_GT(r.x0, right.center().x);
+  EXPECT_EQ(l.width(), r.width());
+
+  engine::WorldRect wrapped = rect("Wrapped");
+  Ink w = ink_in(s, wrapped, 0);
+  EXPECT_LE(w.width(), wrapped.max_x - wrapped.min_x);
+  EXPECT_GE(w.height(), 3 * 20) << "five words in a narrow rect take at least three lines";
+  EXPECT_LE(wrapped.max_y - w.y1, 8) << "aligned to the top";
+
+  engine::WorldRect lines = rect("Lines");
+  Ink n = ink_in(s, lines, 0);
+  EXPECT_GE(n.height(), 2 * 20) << "three lines from line breaks";
+  EXPECT_LE(std::abs((n.y0 + n.y1) / 2.0f - lines.center().y), 6) << "centred vertically";
+
+  // Twice the canvas scale, twice the glyphs.
+  open(draw_fixtures(), "Texts", 800, 600);
+  Ink big = ink_in(shot(), rect("Left"));
+  EXPECT_NEAR(static_cast<float>(big.height()) / static_cast<float>(l.height()), 2.0f, 0.2f);
+}
+
+TEST_F(DrawTest, FocusedFieldBlinksACaretAfterItsText) {
+  open(draw_fixtures(), "Texts", 400, 300);
+  engine::WorldRect field = object("MainCanvas/Field").world_rect();
+  Ink idle = ink_in(shot(), field, 0);
+  ASSERT_TRUE(idle.any());
+
+  auto* input = object("MainCanvas/Field").get<engine::InputField>();
+  input->focus();
+  // A caret: a bright column of about a line's height just right of the text's ink.
+  auto caret_shown = [&](const Shot& s, int text_end) {
+    for (int x = text_end + 1; x <= text_end + 6; ++x) {
+      int tall = 0;
+      for (int y = static_cast<int>(field.min_y); y < static_cast<int>(field.max_y); ++y) {
+        Rgb p = s.at(x, y);
+        tall += p.r + p.g + p.b >= 3 * 128;
+      }
+      if (tall >= 15) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(caret_shown(shot(), idle.x1)) << "on when the field takes the focus";
+  harness_->frames(36);  // 0.6 s: the off half of the blink
+  EXPECT_FALSE(caret_shown(shot(), idle.x1));
+  harness_->frames(30);
+  EXPECT_TRUE(caret_shown(shot(), idle.x1));
+  harness_->frames(36);
+  input->type_text("d");  // typing shows the caret at once, after the new text
+  Shot typed = shot();
+  Ink with_d = ink_in(typed, field, 0);
+  EXPECT_GT(with_d.x1, idle.x1 + 6);
+  input->backspace();
+  EXPECT_TRUE(caret_shown(shot(), idle.x1));
+  input->blur();
+  EXPECT_FALSE(caret_shown(shot(), idle.x1));
+}
+
+struct WrapCase {
+  const char* text;
+  int width;
+  std::vector<std::string> lines;
+};
+
+TEST(WrapText, BreaksAtSpacesLineBreaksAndInsideLongWords) {
+  // Ten pixels a byte, so widths read as character counts.
+  auto measure = [](std::string_view s) { return static_cast<int>(s.size()) * 10; };
+  const WrapCase cases[] = {
+      {"one two three", 80, {"one two", "three"}},
+      {"one two three", 0, {"one two three"}},
+      {"abcdefghij", 40, {"abcd", "efgh", "ij"}},
+      {"hi abcdefgh", 50, {"hi", "abcde", "fgh"}},
+      {"a\nb", 100, {"a", "b"}},
+      {"x\n", 100, {"x", ""}},
+      {"", 100, {""}},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9", 40, {"\xC3\xA9\xC3\xA9", "\xC3\xA9"}},  // never inside a UTF-8 sequence
+      {"w", 5, {"w"}},                                                    // one character at least
+  };
+  for (const WrapCase& c : cases) EXPECT_EQ(engine::draw::wrap_text(c.text, c.width, measure), c.lines) << c.text;
+}
+
+}  // namespace
