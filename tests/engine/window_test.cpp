@@ -1,0 +1,240 @@
+// The window backend on a real (virtual) display: mouse and touch reach the object under them
+// at the coordinates a headless tap uses, the keyboard types into the focused field, a resize
+// re-fits the canvas, and a windowed replay's shot shows what the headless one does.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "display_support.hpp"
+#include "engine/backend/backend.hpp"
+#include "engine/core/world.hpp"
+#include "engine/ui/controls.hpp"
+#include "shot_support.hpp"
+#include "support/harness.hpp"
+
+namespace {
+namespace fs = std::filesystem;
+using engine::Object;
+using engine::Vec2;
+using engine::World;
+using testing_support::Harness;
+
+std::string draw_fixtures() { return testing_support::fixtures_dir() + "/draw"; }
+
+SDL_Window* the_window() {
+  for (Uint32 id = 1; id < 4096; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+  return nullptr;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!testing_support::ensure_display(&why)) GTEST_SKIP() << "no display: " << why;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // the mixer runs without a sound card
+    harness_ = std::make_unique<Harness>(draw_fixtures(), "Title", 400, 300);
+    std::string error;
+    window_ = engine::backend::make_window({400, 300, false}, &error);
+    if (!window_) GTEST_SKIP() << "no window: " << error;
+    sdl_window_ = the_window();
+    ASSERT_NE(sdl_window_, nullptr);
+    harness_->frames(1);
+  }
+  void TearDown() override {
+    window_.reset();
+    harness_.reset();
+  }
+  void pump(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      window_->poll_events();
+      harness_->frames(1);
+    }
+  }
+  // Where an object's centre is in window coordinates (points, y down).
+  SDL_Point window_point(const std::string& path) {
+    Vec2 c = harness_->find(path)->world_rect().center();
+    Vec2 screen = World::get().screen_size();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(sdl_window_, &ww, &wh);
+    return {static_cast<int>(c.x * ww / screen.x), static_cast<int>((screen.y - c.y) * wh / screen.y)};
+  }
+  SDL_FPoint touch_point(const std::string& path) {
+    Vec2 c = harness_->find(path)->world_rect().center();
+    Vec2 screen = World::get().screen_size();
+    return {c.x / screen.x, 1.0f - c.y / screen.y};
+  }
+  void push_mouse(Uint32 type, SDL_Point p, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = p.x;
+    e.button.y = p.y;
+    SDL_PushEvent(&e);
+  }
+  void push_finger(Uint32 type, SDL_FPoint p, SDL_TouchID touch = 1, SDL_FingerID finger = 7) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = p.x;
+    e.tfinger.y = p.y;
+    SDL_PushEvent(&e);
+  }
+  void push_key(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+  void count_clicks(const std::string& path) {
+    auto counter = std::make_shared<int>(0);
+    harness_->find(path)->get<engine::Button>()->click_listeners.push_back([counter] { ++*counter; });
+    counters_[path] = counter;
+  }
+  int clicks(const std::string& path) { return *counters_[path]; }
+
+  std::unique_ptr<Harness> harness_;
+  std::unique_ptr<engine::backend::Backend> window_;
+  SDL_Window* sdl_window_ = nullptr;
+  std::map<std::string, std::shared_ptr<int>> counters_;
+};
+
+TEST_F(WindowTest, MouseAndTouchTapTheObjectUnderThem) {
+  for (const char* b : {"MainCanvas/Mouse", "MainCanvas/Touch", "MainCanvas/Copy"}) count_clicks(b);
+  push_mouse(SDL_MOUSEBUTTONDOWN, window_point("MainCanvas/Mouse"));
+  push_mouse(SDL_MOUSEBUTTONUP, window_point("MainCanvas/Mouse"));
+  push_finger(SDL_FINGERDOWN, touch_point("MainCanvas/Touch"));
+  push_finger(SDL_FINGERUP, touch_point("MainCanvas/Touch"));
+  // SDL's own copies, mouse events made from touch and touch events made from the mouse, would
+  // tap a second time.
+  push_mouse(SDL_MOUSEBUTTONDOWN, window_point("MainCanvas/Copy"), SDL_TOUCH_MOUSEID);
+  push_mouse(SDL_MOUSEBUTTONUP, window_point("MainCanvas/Copy"), SDL_TOUCH_MOUSEID);
+  push_finger(SDL_FINGERDOWN, touch_point("MainCanvas/Copy"), SDL_MOUSE_TOUCHID);
+  push_finger(SDL_FINGERUP, touch_point("MainCanvas/Copy"), SDL_MOUSE_TOUCHID);
+  pump(2);
+  EXPECT_EQ(clicks("MainCanvas/Mouse"), 1);
+  EXPECT_EQ(clicks("MainCanvas/Touch"), 1);
+  EXPECT_EQ(clicks("MainCanvas/Copy"), 0);
+}
+
+TEST_F(WindowTest, KeyboardTypesIntoTheFocusedFieldAndEscapeLeavesTheTitle) {
+  auto* field = harness_->find("MainCanvas/Field")->get<engine::InputField>();
+  pump();
+  EXPECT_FALSE(SDL_IsTextInputActive());
+  push_mouse(SDL_MOUSEBUTTONDOWN, window_point("MainCanvas/Field"));
+  push_mouse(SDL_MOUSEBUTTONUP, window_point("MainCanvas/Field"));
+  pump(2);
+  ASSERT_TRUE(field->focused());
+  EXPECT_TRUE(SDL_IsTextInputActive()) << "the system keyboard follows the focus";
+
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "h\xC3\xA9!");
+  SDL_PushEvent(&text);
+  pump();
+  EXPECT_EQ(field->text(), "h\xC3\xA9!");
+  push_key(SDLK_BACKSPACE);
+  push_key(SDLK_BACKSPACE);
+  pump();
+  EXPECT_EQ(field->text(), "h");
+  push_key(SDLK_RETURN);
+  pump(2);
+  EXPECT_FALSE(field->focused());
+  EXPECT_FALSE(SDL_IsTextInputActive());
+
+  ASSERT_TRUE(World::get().load_scene_now("Chips"));
+  push_key(SDLK_ESCAPE);
+  pump();
+  EXPECT_FALSE(window_->quit_requested()) << "Escape only leaves from the title";
+  ASSERT_TRUE(World::get().load_scene_now("Title"));
+  push_key(SDLK_ESCAPE);
+  pump();
+  EXPECT_TRUE(window_->quit_requested());
+}
+
+TEST_F(WindowTest, ResizingTheWindowRefitsTheCanvas) {
+  Object* canvas = harness_->find("MainCanvas");
+  EXPECT_FLOAT_EQ(canvas->local_scale.x, 1);
+  auto resize_and_wait = [&](int w, int h) {
+    SDL_SetWindowSize(sdl_window_, w, h);
+    for (int i = 0; i < 300; ++i) {  // the window system answers within a few frames
+      pump();
+      Vec2 s = World::get().screen_size();
+      if (s.x == w && s.y == h) return true;
+      SDL_Delay(10);
+    }
+    return false;
+  };
+  ASSERT_TRUE(resize_and_wait(800, 600));
+  EXPECT_FLOAT_EQ(canvas->local_scale.x, 2);
+  EXPECT_FLOAT_EQ(canvas->size.x, 400);
+  ASSERT_TRUE(resize_and_wait(800, 400));
+  EXPECT_NEAR(canvas->local_scale.x, 4.0f / 3.0f, 1e-5);
+  EXPECT_NEAR(canvas->size.x, 600, 1e-3);
+  EXPECT_NEAR(canvas->size.y, 300, 1e-3);
+}
+
+// The game binary, run as a player would: a replay in a window (its shot read back from the
+// window's renderer) against the same replay headless.
+class WindowedReplayTest : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(WindowedReplayTest, ShotMatchesTheHeadlessOne) {
+  std::string why;
+  if (!testing_support::ensure_display(&why)) GTEST_SKIP() << "no display: " << why;
+  auto [scene, driver] = GetParam();
+  fs::path dir = fs::temp_directory_path() / ("escape-window-shot-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto run = [&](const std::string& name, const std::string& prefix, const std::string& args) {
+    std::string png = (dir / (name + ".png")).string(), replay = (dir / (name + ".replay")).string();
+    std::ofstream(replay) << "frames 3\nshot " << png << "\n";
+    std::string out;
+    int rc = testing_support::run_command(prefix + " SDL_AUDIODRIVER=dummy " ESCAPE_BIN " --data-dir " + dir.string() +
+                                              "/data --content " + draw_fixtures() + " --scene " + scene +
+                                              " --size 600x450 " + args + " --replay " + replay,
+                                          &out);
+    EXPECT_EQ(rc, 0) << out;
+    return testing_support::Shot(png);
+  };
+  std::string renderer = *driver ? std::string("env SDL_RENDER_DRIVER=") + driver : "env --unset=SDL_RENDER_DRIVER";
+  testing_support::Shot window = run("window", renderer, "");
+  testing_support::Shot headless = run("headless", "env --unset=DISPLAY", "--headless");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  ASSERT_TRUE(window.ok() && headless.ok());
+  if (window.width() != headless.width() || window.height() != headless.height())
+    GTEST_SKIP() << "the display gave the window another size";
+  // Filtering and glyph edges may differ a little between renderers; shapes may not.
+  int off = 0;
+  for (int y = 0; y < headless.height(); ++y)
+    for (int x = 0; x < headless.width(); ++x) off += testing_support::distance(window.at(x, y), headless.at(x, y)) > 48;
+  EXPECT_LE(off, headless.width() * headless.height() / 200) << off << " pixels differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowedReplayTest,
+                         ::testing::Combine(::testing::Values("Chips", "Texts"), ::testing::Values("", "opengl")),
+                         [](const auto& info) {
+                           const char* driver = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param)) + "_" + (*driver ? driver : "chosen");
+                         });
+
+TEST(WindowWithoutDisplay, ExitsWithStatusTwoAndOneLine) {
+  fs::path data = fs::temp_directory_path() / ("escape-no-display-" + std::to_string(::getpid()));
+  std::string out;
+  int rc = testing_support::run_command("env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER " ESCAPE_BIN
+                                        " --data-dir " + data.string(),
+                                        &out);
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  EXPECT_EQ(rc, 2);
+  EXPECT_EQ(out, "no display: run with --headless (or set DISPLAY)\n");
+}
+
+}  // namespace
