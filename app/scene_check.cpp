@@ -197,10 +197,7 @@ void check_stage(Checker& c, int stage, const game::pu_EscVars& tables) {
     }
   for (auto& [in, set] : buttons) {
     const std::string& ans = tables.inputsvs.at(static_cast<std::size_t>(in)).ans;
-    if (ans.size() != 20) {
-      c.fail("code input " + std::to_string(in) + " has buttons but no answer");
-      continue;
-    }
+    if (ans.size() != 20) continue;  // a lock that never opens (a decoy) needs no faces
     for (int k = 0; k < 10; ++k) {
       int face = digits(ans, static_cast<std::size_t>(k) * 2, 2);
       if (face > 0 && !set.count(k))

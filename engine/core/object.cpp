@@ -8,7 +8,12 @@
 namespace engine {
 
 Object::Object(std::string name) : name_(std::move(name)) {}
-Object::~Object() = default;
+Object::~Object() {
+  // Children go first: their components may still refer to components of this object
+  // (a toggle to the group on its parent).
+  children_.clear();
+  components_.clear();
+}
 
 bool Object::active_in_hierarchy() const {
   for (const Object* o = this; o; o = o->parent_)

@@ -66,6 +66,10 @@ struct WaitRealSeconds {
 inline WaitRealSeconds wait_real_seconds(float s) { return {s}; }
 
 // Waits until the condition holds (tested once per frame, first in the next frame).
+// With GCC 12, bind the awaiter to a named local before awaiting it:
+//   auto reply = engine::wait_until([req] { return req->done(); });
+//   co_await reply;
+// Awaiting the temporary directly makes that compiler destroy the captured lambda twice.
 struct WaitUntil {
   std::function<bool()> condition;
   bool await_ready() const noexcept { return false; }

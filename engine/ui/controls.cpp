@@ -201,6 +201,10 @@ void Toggle::resolve(const std::function<Object*(const std::string&)>& lookup) {
   sync_visuals();
 }
 
+ToggleGroup::~ToggleGroup() {
+  for (Toggle* t : toggles) t->group = nullptr;
+}
+
 void ToggleGroup::notify_on(Toggle& t) {
   auto list = toggles;
   for (Toggle* other : list)

@@ -94,6 +94,7 @@ class ToggleGroup : public Configurable {
   }
   // Switches every other toggle of the group off.
   void notify_on(Toggle& t);
+  ~ToggleGroup() override;
 };
 
 class Dropdown : public Selectable {
