@@ -112,14 +112,19 @@ struct TextCache::Impl {
   std::string font_file;            // the file the data below came from
   std::vector<char> font_data;      // kept alive for the fonts opened from memory
   bool font_missing_logged = false;
-  std::map<int, TTF_Font*> fonts;   // by pixel size
+  struct Font {
+    TTF_Font* font = nullptr;
+    long last_used = 0;
+  };
+  std::map<int, Font> fonts;  // by pixel size; a window being resized passes through many
   std::unordered_map<std::string, TextBlock> blocks;
   long frame = 0;
   long font_checked = -1;  // the frame in which the font file was last looked up
   bool font_ok = false;
 
   void drop_fonts() {
-    for (auto& [px, f] : fonts) TTF_CloseFont(f);
+    for (auto& [px, f] : fonts)
+      if (f.font) TTF_CloseFont(f.font);
     fonts.clear();
   }
   void drop_blocks() {
@@ -151,12 +156,15 @@ struct TextCache::Impl {
   }
 
   TTF_Font* font(int px) {
-    if (auto it = fonts.find(px); it != fonts.end()) return it->second;
-    SDL_RWops* rw = SDL_RWFromConstMem(font_data.data(), static_cast<int>(font_data.size()));
-    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
-    if (!f) log::write(std::string("draw: cannot open the font: ") + TTF_GetError());
-    fonts[px] = f;
-    return f;
+    auto it = fonts.find(px);
+    if (it == fonts.end()) {
+      SDL_RWops* rw = SDL_RWFromConstMem(font_data.data(), static_cast<int>(font_data.size()));
+      TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
+      if (!f) log::write(std::string("draw: cannot open the font: ") + TTF_GetError());
+      it = fonts.emplace(px, Font{f, frame}).first;
+    }
+    it->second.last_used = frame;
+    return it->second.font;
   }
 
   TextBlock render(const std::string& text, TTF_Font* f, int wrap_width, HAlign align) {
@@ -238,6 +246,14 @@ void TextCache::end_frame() {
     if (m.frame - it->second.last_used > kKeepFrames) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       it = m.blocks.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = m.fonts.begin(); it != m.fonts.end();) {
+    if (m.frame - it->second.last_used > kKeepFrames) {
+      if (it->second.font) TTF_CloseFont(it->second.font);
+      it = m.fonts.erase(it);
     } else {
       ++it;
     }

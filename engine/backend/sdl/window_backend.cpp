@@ -85,12 +85,14 @@ class Window : public Backend {
   void pace_frame() override {
     auto now = Clock::now();
     if (vsync_) {
-      // Some drivers report vsync and still return at once (a virtual display, no compositor).
-      // Measured over a second's worth of frames, a real vsync cannot beat the display's rate.
-      if (++measured_frames_ == 1) {
+      // Some drivers report vsync and still return at once (a virtual display, no compositor,
+      // a hidden window). Measured over each second's worth of frames, a real vsync cannot beat
+      // the display's rate; once it has, frames are paced by sleeping for good.
+      if (measured_frames_++ == 0) {
         measure_start_ = now;
-      } else if (measured_frames_ == 61) {
+      } else if (measured_frames_ > 60) {
         double interval = std::chrono::duration<double>(now - measure_start_).count() / 60.0;
+        measured_frames_ = 0;
         if (interval < 0.75 / refresh_rate_) {
           vsync_ = false;
           next_frame_ = now;
