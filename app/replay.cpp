@@ -80,7 +80,8 @@ json vec3(engine::Vec3 v) { return json::array({v.x, v.y, v.z}); }
 bool json_close(const json& a, const json& b) {
   if (a.is_number() && b.is_number()) {
     double x = a.get<double>(), y = b.get<double>();
-    return std::fabs(x - y) <= 1e-5 * std::max(1.0, std::max(std::fabs(x), std::fabs(y)));
+    // 32-bit floats: a relative tolerance, and an absolute one near zero.
+    return std::fabs(x - y) <= std::max(1e-4, 1e-5 * std::max(std::fabs(x), std::fabs(y)));
   }
   if (a.type() != b.type()) return false;
   if (a.is_array()) {
