@@ -92,3 +92,6 @@ int run_command(const std::string& command, std::string* output) {
 }
 
 }  // namespace testing_support
+
+// Sanitizer builds: the session bus library that SDL's video opens keeps its buffers until exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

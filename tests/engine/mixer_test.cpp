@@ -3,7 +3,11 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/backend/sdl/mixer_device.hpp"
 #include "engine/sys/log.hpp"
@@ -13,6 +17,27 @@ namespace {
 
 engine::res::AudioClip clip(const std::string& name) {
   return {"Audio/" + name, name, testing_support::fixtures_dir() + "/core/Audio/" + name + ".wav"};
+}
+
+// A clip long enough (three seconds of a tone) to be still playing when the test looks.
+struct TempFile {
+  std::string path;
+  ~TempFile() { std::filesystem::remove(path); }
+};
+
+engine::res::AudioClip long_clip() {
+  static const TempFile file{[] {
+    std::string path = (std::filesystem::temp_directory_path() / ("escape-mixer-tone-" + std::to_string(::getpid()) + ".wav")).string();
+    const std::uint32_t rate = 22050, samples = rate * 3, bytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate), u32(rate * 2),
+        u16(2), u16(16), out.write("data", 4), u32(bytes);
+    for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(3000 * std::sin(i * 0.05))));
+    return path;
+  }()};
+  return {"Audio/tone", "tone", file.path};
 }
 
 class LogLines {
@@ -41,11 +66,11 @@ TEST(MixerDevice, MusicLoopsOneShotsOverlapAndStopSilencesAChannel) {
   dev->play(music, clip("bgm_test"), true, 0.5f);
   EXPECT_TRUE(dev->is_playing(music));
   EXPECT_FALSE(dev->is_playing(effects));
-  for (int i = 0; i < 3; ++i) dev->play_one_shot(effects, clip("se_ItemGet"), 1);
+  for (int i = 0; i < 3; ++i) dev->play_one_shot(effects, long_clip(), 1);
   EXPECT_EQ(Mix_Playing(-1), 4) << "three one-shots at once, beside the music";
   EXPECT_FALSE(dev->is_playing(effects)) << "one-shots are not the channel's clip";
-  for (int i = 0; i < 10; ++i) dev->play_one_shot(effects, clip("se_ItemGet"), 1);  // more than its voices
-  EXPECT_GE(Mix_Playing(-1), 4);
+  for (int i = 0; i < 10; ++i) dev->play_one_shot(effects, long_clip(), 1);  // more than its voices
+  EXPECT_EQ(Mix_Playing(-1), 5) << "the oldest one-shots give way; the music plays on";
 
   dev->stop(effects);
   EXPECT_EQ(Mix_Playing(-1), 1) << "stopping the effects ends their one-shots, not the music";
@@ -61,7 +86,7 @@ TEST(MixerDevice, MusicLoopsOneShotsOverlapAndStopSilencesAChannel) {
   dev->play_one_shot(effects, bad, 1);
   EXPECT_FALSE(dev->is_playing(music));
   EXPECT_EQ(log.count("Audio/missing"), 1);
-  dev->play(999, clip("se_ItemGet"), false, 1);
+  dev->play(999, long_clip(), false, 1);
   EXPECT_FALSE(dev->is_playing(999));
 
   dev->close_channel(music);
