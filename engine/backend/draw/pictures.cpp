@@ -139,11 +139,16 @@ PictureTextures PictureCache::decode(const std::string& file) {
 }
 
 PictureCache::Use PictureCache::texture_for(Tile& t, int w, int h, long screen_area) {
-  if (!software_) return {t.texture, w == t.w && h == t.h};
-  if (!t.texture) t.texture = make_texture(renderer_, t.pixels, 0, 0, t.w, t.h);
+  const bool same = w == t.w && h == t.h;
+  if (!software_) return {t.texture, same};
+  // The tile at its own size is made only when it is drawn so: a sheet shown scaled keeps just
+  // its pixels and the scaled copy.
+  auto own_size = [&]() -> Use {
+    if (!t.texture) t.texture = make_texture(renderer_, t.pixels, 0, 0, t.w, t.h);
+    return {t.texture, same};
+  };
   // A copy much larger than the screen (a close zoom) would cost more than it saves.
-  if ((w == t.w && h == t.h) || w <= 0 || h <= 0 || static_cast<long>(w) * h > 4 * screen_area)
-    return {t.texture, w == t.w && h == t.h};
+  if (same || w <= 0 || h <= 0 || static_cast<long>(w) * h > 4 * screen_area) return own_size();
   auto key = std::make_tuple(static_cast<const Tile*>(&t), w, h);
   auto it = scaled_.find(key);
   if (it == scaled_.end()) {
@@ -161,7 +166,7 @@ PictureCache::Use PictureCache::texture_for(Tile& t, int w, int h, long screen_a
     SDL_Texture* tex = nullptr;
     if (s && SDL_SoftStretchLinear(t.pixels, nullptr, s, nullptr) == 0) tex = make_texture(renderer_, s, 0, 0, w, h);
     if (s) SDL_FreeSurface(s);
-    if (!tex) return {t.texture, false};
+    if (!tex) return own_size();
     it = scaled_.emplace(key, Scaled{tex, frame_}).first;
   }
   it->second.last_used = frame_;
