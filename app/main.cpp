@@ -44,6 +44,8 @@ int run(const app::Options& o) {
     return 2;
   }
   for (const std::string& kv : o.sets) engine::settings::set_from_argument(kv);
+  if (engine::settings::get(engine::settings::kFontFallback).empty())
+    engine::settings::set(engine::settings::kFontFallback, std::string(ESCAPE_CONTENT_DIR) + "/Fonts/DejaVuSans.ttf");
   if (!engine::store::open_preferences(data_dir)) engine::log::write("preferences could not be opened; starting empty");
 
   engine::res::set_content_dir(content_dir_for(o));

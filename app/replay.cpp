@@ -140,8 +140,12 @@ void ReplayRunner::collect() {
 }
 
 void ReplayRunner::run_frames(long n) {
-  for (long i = 0; i < n; ++i) {
+  for (long i = 0; i < n && !stopped_; ++i) {
     backend_.poll_events();
+    if (backend_.quit_requested()) {
+      stopped_ = true;  // the watcher closed the window
+      break;
+    }
     // Watching in a window paces each frame to the display; game time still steps by 1/60 s so
     // that a replay behaves the same with and without a window.
     World::get().frame(kFrame);
@@ -178,6 +182,10 @@ int ReplayRunner::run_lines(const std::vector<std::string>& lines, const std::st
   for (std::size_t n = 0; n < lines.size(); ++n) {
     std::string line = lines[n];
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (stopped_) {
+      std::fprintf(stderr, "%s: stopped at line %zu: the window was closed\n", source.c_str(), n + 1);
+      return 0;
+    }
     auto words = split_words(line);
     if (words.empty() || words[0][0] == '#') continue;
     std::string error;

@@ -30,6 +30,7 @@ class ReplayRunner {
 
   engine::backend::Backend& backend_;
   bool real_time_;
+  bool stopped_ = false;
   int log_sink_ = 0;
   std::vector<std::string> sounds_since_dump_;
   std::vector<std::string> sounds_since_expect_;

@@ -16,6 +16,9 @@ inline constexpr const char* kFixedStep = "time.fixed_step";      // fixed simul
 inline constexpr const char* kNetReachable = "net.reachable";     // "auto", "true" or "false"
 inline constexpr const char* kHttpTimeout = "net.timeout_seconds";  // whole exchange limit
 inline constexpr const char* kHttpMaxReply = "net.max_reply_bytes";
+// The font file used when the content folder has none of its own (fixture folders); the game
+// sets it to the font its build installed.
+inline constexpr const char* kFontFallback = "draw.font_fallback";
 
 // The value of a key: the override if any, else the default, else "".
 std::string get(const std::string& key);

@@ -260,10 +260,15 @@ void Dropdown::open() {
 
   WorldRect r = object().world_rect();
   float w = (r.max_x - r.min_x) / rs.x, h = (r.max_y - r.min_y) / rs.y;
+  // The list opens below the control, or above it where there is no room below.
+  const float row = r.max_y - r.min_y;
+  const float needed = row * static_cast<float>(options.size());
+  const bool upward = r.min_y - needed < 0 && r.max_y + needed <= World::get().screen_size().y;
   for (std::size_t i = 0; i < options.size(); ++i) {
     Object& item = list.add_child("Item" + std::to_string(i));
     item.size = {w, h};
-    item.local_position = to_root({r.center().x, r.min_y - (static_cast<float>(i) + 0.5f) * (r.max_y - r.min_y)});
+    const float k = static_cast<float>(i) + 0.5f;
+    item.local_position = to_root({r.center().x, upward ? r.max_y + k * row : r.min_y - k * row});
     auto& img = item.add<Image>();
     img.color = static_cast<int>(i) == value_ ? Color{0.80f, 0.86f, 0.95f, 1} : Color{0.97f, 0.97f, 0.97f, 1};
     Object& label = item.add_child("Label");

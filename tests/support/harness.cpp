@@ -27,6 +27,7 @@ Harness::Harness(const std::string& content_dir, const std::string& scene, int w
   data_dir_ = (fs::temp_directory_path() / ("escape-test-" + std::to_string(rd()))).string();
   fs::create_directories(data_dir_);
   engine::settings::reset();
+  engine::settings::set(engine::settings::kFontFallback, built_content_dir() + "/Fonts/DejaVuSans.ttf");
   engine::sys::set_data_dir(data_dir_);
   engine::store::open_preferences(data_dir_);
   engine::log::set_stderr(false);

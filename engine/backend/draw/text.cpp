@@ -12,13 +12,11 @@
 
 #include "engine/res/resources.hpp"
 #include "engine/sys/log.hpp"
+#include "engine/sys/settings.hpp"
 
 namespace engine::draw {
 namespace {
 
-// The same face is installed by the build into the content folder; fixture folders used by
-// tests carry no font, so the system's copy stands in for them.
-constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Blocks not drawn for this many frames are dropped (a typed text leaves one per keystroke).
 constexpr long kKeepFrames = 120;
@@ -139,7 +137,7 @@ struct TextCache::Impl {
     if (auto f = res::resolve("Fonts/DejaVuSans", {".ttf"}))
       file = *f;
     else
-      file = kSystemFont;
+      file = settings::get(settings::kFontFallback);  // the font the build installed
     if (file == font_file && !font_data.empty()) return true;
     drop_blocks();
     drop_fonts();
