@@ -22,10 +22,12 @@
 #include "engine/net/http.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/settings.hpp"
-
-extern char** environ;
+#include "support/contact_server.hpp"
 
 namespace {
+using testing_support::ContactServer;
+using testing_support::read_all;
+using testing_support::spawn;
 
 namespace fs = std::filesystem;
 namespace net = engine::net;
@@ -33,86 +35,6 @@ namespace settings = engine::settings;
 using Clock = std::chrono::steady_clock;
 
 const char* const kServicePath = "/webreq/gamemsg_ins01.cgi";
-
-// The server is built into the same build tree: <build>/tests/engine_tests beside
-// <build>/tools/contact-server/contact-server.
-fs::path server_binary() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "contact-server" /
-         "contact-server";
-}
-
-// Starts a program with its stdout on a pipe; returns the pid and the read end.
-std::pair<pid_t, int> spawn(const std::vector<std::string>& args) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return {-1, -1};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  return {pid, fds[0]};
-}
-
-// Reads up to the first newline, giving up after the deadline.
-std::optional<std::string> read_line(int fd, std::chrono::milliseconds limit) {
-  std::string line;
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    char c;
-    if (read(fd, &c, 1) != 1) return std::nullopt;
-    if (c == '\n') return line;
-    line += c;
-  }
-  return std::nullopt;
-}
-
-std::string read_all(int fd) {
-  std::string out;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-  return out;
-}
-
-// The reference server on a free loopback port, stopped when the fixture ends.
-class ContactServer {
- public:
-  ContactServer(const fs::path& db, std::vector<std::string> extra) {
-    std::vector<std::string> args = {server_binary().string(), "--port", "0", "--db", db.string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::tie(pid_, out_) = spawn(args);
-    if (pid_ < 0) return;
-    const auto line = read_line(out_, std::chrono::seconds(10));
-    const std::string prefix = "listening on 127.0.0.1:";
-    if (line && line->rfind(prefix, 0) == 0) port_ = std::stoi(line->substr(prefix.size()));
-  }
-  ~ContactServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-  ContactServer(const ContactServer&) = delete;
-  ContactServer& operator=(const ContactServer&) = delete;
-
-  bool running() const { return port_ > 0; }
-  std::string url(const std::string& path = kServicePath) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int port_ = 0;
-};
 
 // A loopback listener that never accepts: connections complete in the backlog and then hear nothing.
 class SilentListener {
@@ -220,7 +142,7 @@ int reply_sts(const std::string& body) { return nlohmann::json::parse(body).at("
 class Http : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(server_binary())) << "build the contact server first: " << server_binary();
+    ASSERT_TRUE(fs::exists(testing_support::contact_server_binary())) << "build the contact server first: " << testing_support::contact_server_binary();
     // A proxy from the environment must not take loopback traffic.
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     char pattern[] = "/tmp/net_test_XXXXXX";
@@ -237,7 +159,7 @@ class Http : public ::testing::Test {
   fs::path db() const { return dir_ / "messages.db"; }
 
   std::vector<nlohmann::json> stored_messages() const {
-    auto [pid, out] = spawn({server_binary().string(), "--db", db().string(), "--list"});
+    auto [pid, out] = spawn({testing_support::contact_server_binary().string(), "--db", db().string(), "--list"});
     std::string text = read_all(out);
     close(out);
     int status = 0;
@@ -269,7 +191,7 @@ TEST(HttpForm, EncodesEveryByteOutsideTheUnreservedSet) {
 }
 
 TEST_F(Http, FormArrivesAtTheServerAsSentAndNothingOfItIsLogged) {
-  ContactServer server(db(), {});
+  ContactServer server({}, db().string());
   ASSERT_TRUE(server.running());
   const std::string mail = "player+tag@example.com";
   const std::string message = "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80<br>next line, a%2Cb & c=d";
@@ -312,7 +234,7 @@ TEST_F(Http, RefusalsComeBackAsStatusWithTheirBody) {
       {{}, contact_form("a@example.com", std::string(16385, 'x')), 413, 3},
   };
   for (const Case& c : cases) {
-    ContactServer server(db(), c.server_args);
+    ContactServer server(c.server_args, db().string());
     ASSERT_TRUE(server.running());
     auto request = net::post_form(server.url(), c.form);
     ASSERT_TRUE(run_until_done(*request));
@@ -325,7 +247,7 @@ TEST_F(Http, RefusalsComeBackAsStatusWithTheirBody) {
 
 TEST_F(Http, ReplyThatIsNotJsonArrivesAsItsBody) {
   const std::string page = "<html><body>Service busy, try later</body></html>";
-  ContactServer server(db(), {"--reply-raw", page});
+  ContactServer server({"--reply-raw", page}, db().string());
   ASSERT_TRUE(server.running());
   auto request = net::post_form(server.url(), contact_form("a@example.com", "hello"));
   ASSERT_TRUE(run_until_done(*request));
@@ -368,7 +290,7 @@ TEST_F(Http, ReplyOverTheCapIsCutOffWithOrWithoutAnnouncedLength) {
     if (c.chunked) {
       url = chunked.emplace(body).url();
     } else {
-      server.emplace(db(), std::vector<std::string>{"--reply-raw", body});
+      server.emplace(std::vector<std::string>{"--reply-raw", body}, db().string());
       ASSERT_TRUE(server->running());
       url = server->url();
     }
@@ -429,7 +351,7 @@ TEST_F(Http, DroppingARunningRequestClosesItsConnection) {
   close(peer);
 
   // The machinery still serves new requests.
-  ContactServer server(db(), {});
+  ContactServer server({}, db().string());
   ASSERT_TRUE(server.running());
   auto next = net::post_form(server.url(), contact_form("a@b.c", "m"));
   ASSERT_TRUE(run_until_done(*next));

@@ -29,9 +29,8 @@
 #include "engine/ui/graphic.hpp"
 #include "game/core/com_obj.hpp"
 #include "game/title/title_mgr.hpp"
+#include "support/contact_server.hpp"
 #include "support/harness.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -39,106 +38,11 @@ namespace fs = std::filesystem;
 namespace settings = engine::settings;
 using game::ComObj;
 using game::TitleMgr;
+using testing_support::ContactServer;
 using testing_support::Harness;
 using Clock = std::chrono::steady_clock;
 
 std::string title_content() { return testing_support::fixtures_dir() + "/title"; }
-
-// <build>/tests/game_tests beside <build>/tools/contact-server/contact-server.
-fs::path server_binary() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "contact-server" /
-         "contact-server";
-}
-
-// Runs a program with stdout on a pipe; returns its pid and the read end.
-std::pair<pid_t, int> spawn(const std::vector<std::string>& args) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return {-1, -1};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  return {pid, fds[0]};
-}
-
-std::optional<std::string> read_line(int fd, std::chrono::milliseconds limit) {
-  std::string line;
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    char c;
-    if (read(fd, &c, 1) != 1) return std::nullopt;
-    if (c == '\n') return line;
-    line += c;
-  }
-  return std::nullopt;
-}
-
-// The reference server in its own temporary folder, stopped with the test.
-class ContactServer {
- public:
-  explicit ContactServer(std::vector<std::string> extra = {}) {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("title-contact-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    std::vector<std::string> args = {server_binary().string(), "--host", "127.0.0.1", "--port", "0", "--db", db()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::tie(pid_, out_) = spawn(args);
-    if (pid_ < 0) return;
-    const auto line = read_line(out_, std::chrono::seconds(10));
-    const std::string prefix = "listening on 127.0.0.1:";
-    if (line && line->rfind(prefix, 0) == 0) port_ = std::stoi(line->substr(prefix.size()));
-  }
-  ~ContactServer() {
-    stop();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  ContactServer(const ContactServer&) = delete;
-  ContactServer& operator=(const ContactServer&) = delete;
-
-  void stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-    if (out_ >= 0) close(out_);
-    out_ = -1;
-  }
-  bool running() const { return port_ > 0; }
-  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string db() const { return (dir_ / "messages.db").string(); }
-
-  // The stored messages, oldest first.
-  std::vector<nlohmann::json> messages() const {
-    auto [pid, fd] = spawn({server_binary().string(), "--list", "--db", db()});
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    if (pid > 0) waitpid(pid, nullptr, 0);
-    std::vector<nlohmann::json> rows;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-      if (!line.empty()) rows.push_back(nlohmann::json::parse(line));
-    return rows;
-  }
-
- private:
-  fs::path dir_;
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int port_ = 0;
-};
 
 // A loopback port that nobody listens on: bound, read back and released.
 int closed_port() {
@@ -205,7 +109,7 @@ class ContactForm {
 
 TEST(TitleContact, MessageIsSentAndStoredAsTyped) {
   ContactServer server;
-  ASSERT_TRUE(server.running()) << "reference server " << server_binary();
+  ASSERT_TRUE(server.running()) << "reference server " << testing_support::contact_server_binary();
   ContactForm form(server.base_url());
   form.harness().log_lines();
 
