@@ -105,4 +105,11 @@ class RuleScene {
   testing_support::Harness h;
 };
 
+// Gives action `a` the lasting state and draws it, as the rules before it would have.
+inline void put_state(RuleScene& s, int a, int state) {
+  s.act(a).sts = static_cast<std::int8_t>(state);
+  s.act(a).sts_tmp = static_cast<std::int8_t>(state);
+  s.mgr().pu_Esc_ActionReView(static_cast<std::int8_t>(a), 0);
+}
+
 }  // namespace game::rules_test

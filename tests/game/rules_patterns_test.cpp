@@ -12,13 +12,6 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::IsEmpty;
 
-// Gives action `a` the lasting state s and draws it, as the rules before it would have.
-void put_state(RuleScene& s, int a, int state) {
-  s.act(a).sts = static_cast<std::int8_t>(state);
-  s.act(a).sts_tmp = static_cast<std::int8_t>(state);
-  s.mgr().pu_Esc_ActionReView(static_cast<std::int8_t>(a), 0);
-}
-
 // --- Code-locked box ---------------------------------------------------------------------------
 
 TEST(CodeLockedBox, StaysShutUntilItsInputIsSolvedAndThenNeverOpensTheInputAgain) {

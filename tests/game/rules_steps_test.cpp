@@ -13,12 +13,6 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::IsEmpty;
 
-void put_state(RuleScene& s, int a, int state) {
-  s.act(a).sts = static_cast<std::int8_t>(state);
-  s.act(a).sts_tmp = static_cast<std::int8_t>(state);
-  s.mgr().pu_Esc_ActionReView(static_cast<std::int8_t>(a), 0);
-}
-
 TEST(RuleSteps, AFailedUseUpStopsItsRowBeforeTheSound) {
   RuleScene s(0);
   s.cv().actv_itemNo = 4;  // selected, yet not held
