@@ -1,12 +1,15 @@
 // Stage descriptions: reading, checking, pictures and the stage scene; see stage.hpp.
 #include "stage.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
 #include <stdexcept>
 
+#include "game/core/stage_tables.hpp"
 #include "looks.hpp"
 #include "paint.hpp"
 #include "scene.hpp"
@@ -92,6 +95,56 @@ const Item* find_item(const Stage& s, int id) {
   for (auto& i : s.items)
     if (i.id == id) return &i;
   return nullptr;
+}
+
+// The square arrow d covers, in room coordinates; the arrows lie over the room window, the same in
+// every room.
+Rect arrow_rect(int d) {
+  ui::Point c = ui::arrow_centre(d);
+  double side = ui::kArrowSize / ui::kRoomScale;
+  double cx = kRoomW / 2 + (c.x - ui::kRoomX) / ui::kRoomScale, cy = kRoomH / 2 - (c.y - ui::kRoomY) / ui::kRoomScale;
+  return {cx - side / 2, cy - side / 2, side, side};
+}
+
+const char* arrow_name(int d) {
+  static const char* names[4] = {"up", "down", "left", "right"};
+  return names[d];
+}
+
+// The description against the game's own tables: the zoom views its close-ups are drawn for, the
+// answers its faces are checked against, and the arrows, which take every tap in their square, so
+// no click area or zoom spot may lie under one that its room shows.
+void check_against_game(const Stage& s, const std::string& path) {
+  if (s.number < 0 || s.number > 2) fail(path, "stages are 0 to 2");
+  std::array<game::pu_EscVars, 3> tables{};
+  game::write_stage_tables(tables);
+  const game::pu_EscVars& t = tables[static_cast<std::size_t>(s.number)];
+  for (auto& z : s.zooms) {
+    std::string where = path + ": zoom " + std::to_string(z.id);
+    if (z.id < 0 || z.id >= static_cast<int>(t.zoom_scale.size())) fail(where, "no such zoom number");
+    auto k = static_cast<std::size_t>(z.id);
+    auto same = [](double a, float b) { return std::fabs(a - b) <= 1e-3 * std::max(1.0, std::fabs(a)); };
+    if (!(t.zoom_scale[k] > 0) || !same(z.x, t.zoom_x[k]) || !same(z.y, t.zoom_y[k]) || !same(z.scale, t.zoom_scale[k]))
+      fail(where, "view differs from the game's zoom table");
+  }
+  for (auto& in : s.inputs)
+    if (in.answer != t.inputsvs.at(static_cast<std::size_t>(in.id)).ans)
+      fail(path + ": input " + std::to_string(in.id), "answer differs from the game's table");
+  if (s.rooms > static_cast<int>(t.roomsvs.size())) fail(path, "more rooms than the game has");
+  for (int room = 0; room < s.rooms; ++room)
+    for (int d = 0; d < 4; ++d) {
+      if (t.roomsvs[static_cast<std::size_t>(room)].arrow[static_cast<std::size_t>(d)] < 0) continue;
+      Rect ar = arrow_rect(d);
+      std::string under = " lies under the " + std::string(arrow_name(d)) + " arrow of room " + std::to_string(room);
+      for (auto& a : s.actions) {
+        if (a.room != room) continue;
+        for (auto& c : a.clicks)
+          if (overlaps({a.r.x + c.r.x, a.r.y + c.r.y, c.r.w, c.r.h}, ar))
+            fail(path + ": action " + std::to_string(a.id), "click " + std::to_string(c.n) + under);
+      }
+      for (auto& z : s.zooms)
+        if (z.room == room && overlaps(z.spot, ar)) fail(path + ": zoom " + std::to_string(z.id), "spot" + under);
+    }
 }
 
 }  // namespace
@@ -218,6 +271,7 @@ Stage load(const std::string& path) {
     for (int t : it.taps)
       if (t < 0 || t >= static_cast<int>(it.states.size())) fail(path, "item tap on a missing state");
   }
+  check_against_game(s, path);
   return s;
 }
 

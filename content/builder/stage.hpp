@@ -86,7 +86,8 @@ struct Stage {
   json hints;  // lines for the hints panel
 };
 
-// Reads and checks a description; throws std::runtime_error with a message naming the fault.
+// Reads and checks a description, against the game's own tables too (zoom views, answers, arrows);
+// throws std::runtime_error with a message naming the fault.
 Stage load(const std::string& path);
 
 // Adds the jobs that draw every picture of the stage under out_dir.

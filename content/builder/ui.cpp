@@ -134,13 +134,21 @@ void game_window_chrome(json& gw, const std::string& title) {
   add(gw, text_obj("My_GWP_Title", title, 300, 70, 780, 484, 44, kInk));
 }
 
+Point arrow_centre(int direction) {
+  const double hw = 1536 / 2.0, hh = 864 / 2.0, in = 76;
+  switch (direction) {
+    case 0: return {kRoomX, kRoomY + hh - in};
+    case 1: return {kRoomX, kRoomY - hh + in};
+    case 2: return {kRoomX - hw + in, kRoomY};
+    default: return {kRoomX + hw - in, kRoomY};
+  }
+}
+
 void arrows(json& gw) {
-  const double hw = 1536 / 2.0, hh = 864 / 2.0;
-  const double pos[4][2] = {{kRoomX, kRoomY + hh - 76}, {kRoomX, kRoomY - hh + 76}, {kRoomX - hw + 76, kRoomY},
-                            {kRoomX + hw - 76, kRoomY}};
   const char* pic[4] = {"arrow_up", "arrow_down", "arrow_left", "arrow_right"};
   for (int d = 0; d < 4; ++d) {
-    json a = object("My_GWP_Arrow" + std::to_string(d) + "_Image", 120, 120, pos[d][0], pos[d][1]);
+    Point c = arrow_centre(d);
+    json a = object("My_GWP_Arrow" + std::to_string(d) + "_Image", kArrowSize, kArrowSize, c.x, c.y);
     component(a, scene::image(std::string("Sprites/ui/") + pic[d], true));
     component(a, scene::button(json::array({call_arg("GameMgr", "GameMgr.pu_Esc_ArrowCtrl", d)})));
     add(gw, a);

@@ -23,6 +23,13 @@ json common_object();
 json main_canvas();
 json my_panel();
 void game_window_chrome(json& gw, const std::string& title);
+// The arrow buttons sit over the room window; each is a square of kArrowSize panel units, tappable
+// all over. arrow_centre(d) is its centre, panel units relative to the panel's centre, y up.
+constexpr double kArrowSize = 120;
+struct Point {
+  double x = 0, y = 0;
+};
+Point arrow_centre(int direction);
 void arrows(json& gw);
 void inventory_bar(json& gw, const std::string& slot_picture, double sheet_w, double sheet_h, double slot);
 void stage_menu(json& gw);
