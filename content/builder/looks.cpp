@@ -208,17 +208,38 @@ void draw_click_overlay(Painter& p, const stage::Stage& s, const stage::Click& c
   if (!c.overlay.is_null()) shapes::draw_list(p, c.overlay);
 }
 
+namespace {
+// The item view's round frame and the margin around an item's 100 x 100 box, as parts of the chip.
+constexpr double kItemFrame = 0.47, kItemMargin = 0.06;
+}  // namespace
+
 void draw_item(Painter& p, const json& list, double size, bool large) {
   p.save_state();
   if (large) {
-    p.circle(size / 2, size / 2, size * 0.47, hex("#fff7e6"));
-    p.circle_stroke(size / 2, size / 2, size * 0.47, hex("#e8d8b8"), size * 0.012);
+    p.circle(size / 2, size / 2, size * kItemFrame, hex("#fff7e6"));
+    p.circle_stroke(size / 2, size / 2, size * kItemFrame, hex("#e8d8b8"), size * 0.012);
   }
-  double m = size * 0.06;
+  double m = size * kItemMargin;
   p.translate(m, m);
   p.scale((size - 2 * m) / 100, (size - 2 * m) / 100);
   shapes::draw_list(p, list);
   p.restore_state();
+}
+
+bool item_inside_frame(const json& list) {
+  // The frame's radius in the item's own units, around the middle of its box; a little slack for
+  // the soft edge of shapes that touch it.
+  const double r = kItemFrame / (1 - 2 * kItemMargin) * 100 + 0.5;
+  const double pad = 30, px = 3;  // room around the box, so shapes beyond it show too
+  Painter p(100 + 2 * pad, 100 + 2 * pad, px);
+  p.translate(pad, pad);
+  shapes::draw_list(p, list);
+  for (int y = 0; y < p.pixel_height(); ++y)
+    for (int x = 0; x < p.pixel_width(); ++x) {
+      double u = (x + 0.5) / px - pad - 50, v = (y + 0.5) / px - pad - 50;
+      if (u * u + v * v > r * r && p.alpha_at(x, y) >= 32) return false;
+    }
+  return true;
 }
 
 std::pair<double, double> button_size(const stage::Input& in) {

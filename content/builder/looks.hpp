@@ -18,6 +18,9 @@ void draw_action(paint::Painter& p, const stage::Action& a, int chip);
 void draw_click_overlay(paint::Painter& p, const stage::Stage& s, const stage::Click& c);
 // An item picture (shapes in a 100 x 100 box) filling a square chip of `size` units.
 void draw_item(paint::Painter& p, const json& shapes, double size, bool large);
+// Whether the shapes of an item picture stay inside the round frame of the item view (and so
+// inside the square of its window and of the inventory slot).
+bool item_inside_frame(const json& shapes);
 
 std::pair<double, double> button_size(const stage::Input& in);
 std::pair<double, double> button_center(const stage::Input& in, int b, double w, double h);

@@ -2,6 +2,8 @@
 #include "paint.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -63,6 +65,14 @@ bool Painter::save(const std::string& path) {
     return false;
   }
   return true;
+}
+
+int Painter::alpha_at(int x, int y) {
+  cairo_surface_flush(surface_);
+  const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+  std::uint32_t px;
+  std::memcpy(&px, row + x * 4, 4);  // ARGB32: alpha in the top byte of the native word
+  return static_cast<int>(px >> 24);
 }
 
 void Painter::clip_rect(double x, double y, double w, double h) {

@@ -36,6 +36,8 @@ class Painter {
   int pixel_height() const;
   // Writes the PNG, making missing folders. Returns false and prints why on failure.
   bool save(const std::string& path);
+  // Opacity 0..255 of pixel (x, y) of what has been drawn so far.
+  int alpha_at(int x, int y);
 
   void save_state() { cairo_save(cr_); }
   void restore_state() { cairo_restore(cr_); }

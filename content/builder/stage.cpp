@@ -268,6 +268,10 @@ Stage load(const std::string& path) {
   for (auto& it : s.items) {
     if (it.id < 0 || it.id > 19) fail(path, "item numbers are 0 to 19");
     if (it.states.empty()) fail(path, "item " + std::to_string(it.id) + " has no picture");
+    for (size_t st = 0; st < it.states.size(); ++st)
+      if (!looks::item_inside_frame(it.states[st]))
+        fail(path, "item " + std::to_string(it.id) + " state " + std::to_string(st) +
+                       " draws outside the round frame of the item view");
     for (int t : it.taps)
       if (t < 0 || t >= static_cast<int>(it.states.size())) fail(path, "item tap on a missing state");
   }
