@@ -2,6 +2,7 @@
 // fade wait; the message panel alone puts back the time scale it found, since it can open over
 // another panel.
 #include "engine/sys/log.hpp"
+#include "engine/sys/system.hpp"
 #include "engine/time/time.hpp"
 #include "game/stage/game_mgr.hpp"
 #include "game/stage/stage_access.hpp"
@@ -76,6 +77,9 @@ void GameMgr::Button_ReviewExit() {
 void GameMgr::Button_Review_WindowOpen() {
   engine::log::write("Button_Review_WindowOpen  ComObj.singleton.pu_review_url:" +
                      com().pu_review_url);
+  // The stage's "Rate" button opens the store page, as the title's does; a player pressing it
+  // expects the page, not only a line in the log.
+  engine::sys::open_url(com().pu_review_url);
 }
 
 void GameMgr::Button_Msg(const std::string& msg) {

@@ -2,6 +2,8 @@
 // code-input panel, on the stage fixture, with the time-scale rule of each.
 #include <gtest/gtest.h>
 
+#include "engine/sys/system.hpp"
+
 #include "engine/time/time.hpp"
 #include "engine/ui/graphic.hpp"
 #include "stage_fixture.hpp"
@@ -76,14 +78,18 @@ TEST_F(StageMenus, ExplanationIsPlacedByPositionOnly) {
   EXPECT_FLOAT_EQ(obj("ExplainPanel").world_position().x, 0);
 }
 
-TEST_F(StageMenus, ReviewButtonOnlyLogsTheLink) {
+TEST_F(StageMenus, ReviewButtonLogsTheLinkAndOpensTheStorePage) {
+  std::vector<std::string> opened;
+  engine::sys::set_url_opener([&](const std::string& url) { opened.push_back(url); });
   ASSERT_EQ(h.tap("ReviewButton"), "");
   h.frames(20);
   ASSERT_EQ(h.tap("ReviewPanel/ReviewOpenButton"), "");
+  engine::sys::set_url_opener(nullptr);
   const auto lines = h.log_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
             "Button_Review_WindowOpen  ComObj.singleton.pu_review_url:" + com().pu_review_url);
+  EXPECT_EQ(opened, std::vector<std::string>{com().pu_review_url});
 }
 
 using StageInventory = StageTest;
