@@ -30,7 +30,8 @@ constexpr double kZoomPx = 0.4;   // zoom close-ups: times the zoom scale
 constexpr double kSlot = 140;     // inventory slot window
 constexpr double kView = 600;     // item view window
 constexpr double kViewPx = 0.5;
-constexpr double kInputW = 1000, kInputH = 600;
+constexpr double kInputW = 1000, kInputH = 680;  // input chip: the panel, and its help line below
+constexpr double kInputPanelH = 600;
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
   throw std::runtime_error(where + ": " + what);
@@ -72,6 +73,14 @@ int face_cols(int n) {
 }
 
 int face_count(const json& faces) { return faces.value("count", 10); }
+
+// How a panel is worked, by the kind of its faces; an input's "help" says it otherwise.
+std::string default_help(const std::string& kind) {
+  if (kind == "switch") return "Tap a switch to flip it, then OK";
+  if (kind == "dice") return "Tap a die to turn it, then OK";
+  if (kind == "clock") return "Tap a clock to set it, then OK";
+  return "Tap a wheel to turn it, then OK";
+}
 
 // The view a zoom shows, in room coordinates of its room.
 Rect zoom_view(const Zoom& z, int rows) {
@@ -183,6 +192,7 @@ Stage load(const std::string& path) {
     in.icons = ij.value("icons", json::array());
     in.lock = ij.value("lock", json::array());
     in.answer = ij.at("answer").get<std::string>();
+    in.help = ij.value("help", default_help(in.faces.value("kind", "digits")));
     s.inputs.push_back(in);
   }
   for (auto& aj : j.at("actions")) {
@@ -415,7 +425,7 @@ void add_picture_jobs(const Stage& s, const std::string& out, Jobs& jobs) {
       p.save_state();
       p.translate(kInputW * (in.id % cols), kInputH * (in.id / cols));
       p.clip_rect(0, 0, kInputW, kInputH);
-      looks::draw_input_panel(p, in, kInputW, kInputH);
+      looks::draw_input_panel(p, in, kInputW, kInputPanelH);
       p.restore_state();
     }
     p.save(out + "/" + path_of(s, "inputs") + ".png");
@@ -559,7 +569,7 @@ nlohmann::ordered_json make_scene(const Stage& s) {
       auto [bw, bh] = looks::button_size(in);
       int f = face_count(in.faces), fc = face_cols(f), fr = f / fc;
       for (int b = 0; b < in.buttons; ++b) {
-        auto [bx, by] = looks::button_center(in, b, kInputW, kInputH);
+        auto [bx, by] = looks::button_center(in, b, kInputW, kInputPanelH);
         ojson bwin = object("Input_Btn_" + num2(in.id) + "_" + num2(b) + "_Mask", bw, bh, chip_cx + bx - kInputW / 2,
                             chip_cy + kInputH / 2 - by);
         component(bwin, {{"type", "Mask"}});
@@ -572,7 +582,7 @@ nlohmann::ordered_json make_scene(const Stage& s) {
         add(bwin, bs);
         add(sheet_o, bwin);
       }
-      auto [ox, oy, ow, oh] = looks::ok_rect(in, kInputW, kInputH);
+      auto [ox, oy, ow, oh] = looks::ok_rect(in, kInputW, kInputPanelH);
       ojson okw = object("Input_Btn_" + num2(in.id) + "_OK_Mask", ow, oh, chip_cx + ox + ow / 2 - kInputW / 2,
                          chip_cy + kInputH / 2 - (oy + oh / 2));
       component(okw, {{"type", "Mask"}});
@@ -583,6 +593,8 @@ nlohmann::ordered_json make_scene(const Stage& s) {
       add(oks, click);
       add(okw, oks);
       add(sheet_o, okw);
+      // The help line rides on the chip, so each input shows its own.
+      add(sheet_o, ui::input_help(in.id, in.help, kInputW - 100, chip_cx, chip_cy - kInputH / 2 + (kInputH - kInputPanelH) / 2));
     }
     add(panel, ui::input_panel(sheet_o, kInputW, kInputH));
   }

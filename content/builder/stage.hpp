@@ -56,6 +56,7 @@ struct Input {
   json icons;                 // per-button shapes drawn above each button, centred at (0, 0)
   json lock;                  // shapes of the lock drawn on its click area (in a 100 x 100 box)
   std::string answer;         // from the game's table, for checking faces
+  std::string help;           // the line under the panel telling how to work it
 };
 
 struct Zoom {

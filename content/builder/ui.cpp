@@ -2,6 +2,7 @@
 #include "ui.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "paint.hpp"
@@ -215,13 +216,19 @@ json item_panel(json item_sheet, double view) {
 
 json input_panel(json input_sheet, double w, double h) {
   json p = panel_base("InputPanel", 1120, 860);
-  json win = object("Input_Window", w, h, 0, 70);
+  // The window's top edge stays 370 above the panel's centre, whatever the chip's height.
+  json win = object("Input_Window", w, h, 0, 370 - h / 2);
   component(win, {{"type", "Mask"}});
   add(win, std::move(input_sheet));
   add(p, win);
-  add(p, text_obj("Inp_Hint", "Tap a wheel to turn it, then OK", 900, 50, 0, -280, 30, "#6b6f7a"));
-  add(p, text_button("Btn_InputExit", "Close", 300, 90, 0, -360, json::array({call("GameMgr", "GameMgr.Button_InputExit")})));
+  add(p, text_button("Btn_InputExit", "Close", 300, 90, 0, -365, json::array({call("GameMgr", "GameMgr.Button_InputExit")})));
   return p;
+}
+
+json input_help(int id, const std::string& line, double w, double x, double y) {
+  char name[16];
+  std::snprintf(name, sizeof name, "Inp_Hint_%02d", id);
+  return text_obj(name, line, w, 50, x, y, 30, "#6b6f7a");
 }
 
 void stage_panels(json& panel, const nlohmann::json& hints) {

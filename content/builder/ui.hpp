@@ -35,6 +35,8 @@ void inventory_bar(json& gw, const std::string& slot_picture, double sheet_w, do
 void stage_menu(json& gw);
 json item_panel(json item_sheet, double view);
 json input_panel(json input_sheet, double w, double h);
+// The help line of input `id`, centred at (x, y) on the input sheet.
+json input_help(int id, const std::string& line, double w, double x, double y);
 void stage_panels(json& panel, const nlohmann::json& hints);
 
 json title_scene();
