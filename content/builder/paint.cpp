@@ -300,14 +300,9 @@ void key(Painter& p, double cx, double cy, double s, const Color& metal, const C
     p.circle(-0.55 * s, 0.15 * s, 0.025 * s, hex("#fff8e8"));
     if (!tag_text.empty()) p.text(tag_text, -0.7 * s, 0.23 * s, 0.12 * s, hex("#ffffff"), Painter::Align::kCenter, true);
   }
-  // bow
-  p.circle(-0.3 * s, 0, 0.17 * s, metal);
-  p.circle(-0.3 * s, 0, 0.075 * s, hex("#00000000"));
-  cairo_t* cr = p.cr();
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_arc(cr, -0.3 * s, 0, 0.07 * s, 0, 2 * kPi);
-  cairo_fill(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  // bow: a ring, so its hole shows whatever the key lies on in the same picture
+  p.circle_stroke(-0.3 * s, 0, 0.12 * s, metal, 0.1 * s);
+  p.circle_stroke(-0.3 * s, 0, 0.07 * s, dark, 0.015 * s);
   // shaft and teeth
   p.rect(-0.14 * s, -0.04 * s, 0.58 * s, 0.08 * s, metal);
   p.rect(0.28 * s, 0.04 * s, 0.06 * s, 0.12 * s, metal);
