@@ -2,16 +2,11 @@
 // write-sync-rename flush.
 #include "engine/store/kv_store.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 
@@ -117,50 +112,22 @@ std::optional<Entry> parse_line(std::string_view line) {
   return Entry{std::move(*key), std::move(*value)};
 }
 
-std::string errno_text() { return std::strerror(errno); }
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-bool fsync_retry(int fd) {
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-bool KeyValueStore::open(const std::string& path) {
-  path_ = path;
-  entries_.clear();
-
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    if (ec) {
-      log::write("store: cannot look for " + path + ": " + ec.message());
-      return false;
-    }
+bool KeyValueStore::set_aside(const std::string& why) {
+  const std::string bad = path_ + ".bad";
+  // The older copy goes first: a folder cannot be renamed over a file.
+  if (fs().remove(bad) && fs().rename(path_, bad)) {
+    log::write("store: " + path_ + " " + why + "; kept as " + bad + ", starting empty");
     return true;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream buf;
-  if (in) buf << in.rdbuf();
-  if (!in || in.bad()) {
-    log::write("store: cannot read " + path + "; starting empty");
-    return false;
-  }
-  const std::string content = buf.str();
+  keep_off_ = true;
+  log::write("store: " + path_ + " " + why + " and cannot be kept aside (" + fs().last_error() +
+             "); it is left as it is and nothing is saved over it");
+  return false;
+}
 
+bool KeyValueStore::load_text(std::string_view content, const std::string& name) {
   std::string_view rest = content;
   auto next_line = [&rest]() {
     std::size_t lf = rest.find('\n');
@@ -168,24 +135,46 @@ bool KeyValueStore::open(const std::string& path) {
     rest = lf == std::string_view::npos ? std::string_view{} : rest.substr(lf + 1);
     return line;
   };
-  if (next_line() != kHeader) {
-    log::write("store: " + path + " is not a store file; its contents are skipped");
-    return false;
-  }
-  int line_no = 1;
+  if (next_line() != kHeader) return false;
+  log::Capped damaged("damaged lines of " + name + " skipped");
+  long line_no = 1;
   while (!rest.empty()) {
     std::string_view line = next_line();
     ++line_no;
     if (auto entry = parse_line(line)) {
       entries_[std::move(entry->key)] = std::move(entry->value);
     } else {
-      log::write("store: " + path + ": line " + std::to_string(line_no) + " is damaged; skipped");
+      damaged.write("store: " + name + ": line " + std::to_string(line_no) + " is damaged; skipped");
     }
   }
   return true;
 }
 
+bool KeyValueStore::open(const std::string& path) {
+  path_ = path;
+  entries_.clear();
+  keep_off_ = false;
+
+  using Read = platform::FileLayer::Read;
+  auto file = fs().read_regular(path, kMaxFileBytes);
+  switch (file.status) {
+    case Read::kMissing: return true;
+    case Read::kNotRegular: set_aside("is not a regular file"); return false;
+    case Read::kTooLarge:
+      set_aside("is larger than " + std::to_string(kMaxFileBytes) + " bytes");
+      return false;
+    case Read::kFailed: set_aside("cannot be read (" + file.error + ")"); return false;
+    case Read::kOk: break;
+  }
+  if (!load_text(file.data, path)) {
+    set_aside("is not a store file");
+    return false;
+  }
+  return true;
+}
+
 void KeyValueStore::close() {
+  keep_off_ = false;
   path_.clear();
   entries_.clear();
 }
@@ -215,40 +204,16 @@ bool KeyValueStore::flush() {
     content += '\n';
   }
 
-  const std::string tmp = path_ + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    log::write("store: cannot create " + tmp + ": " + errno_text());
+  if (keep_off_) {
+    log::write("store: not saved: " + path_ + " is damaged and could not be kept aside");
     return false;
   }
-  if (!write_all(fd, content) || !fsync_retry(fd)) {
-    log::write("store: cannot write " + tmp + ": " + errno_text());
-    ::close(fd);
-    ::unlink(tmp.c_str());
+  std::string error;
+  if (!platform::write_durably(fs(), path_, content, &error)) {
+    log::write("store: " + error);
     return false;
   }
-  if (::close(fd) != 0) {
-    log::write("store: cannot close " + tmp + ": " + errno_text());
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-    log::write("store: cannot replace " + path_ + ": " + errno_text());
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // The rename itself is only durable once the folder's entry is on disk.
-  std::string dir = std::filesystem::path(path_).parent_path().string();
-  if (dir.empty()) dir = ".";
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) {
-    log::write("store: cannot open folder " + dir + ": " + errno_text());
-    return false;
-  }
-  bool synced = fsync_retry(dfd);
-  if (!synced) log::write("store: cannot sync folder " + dir + ": " + errno_text());
-  ::close(dfd);
-  return synced;
+  return true;
 }
 
 KeyValueStore& preferences() {

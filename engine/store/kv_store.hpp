@@ -9,16 +9,29 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "engine/platform/files.hpp"
 
 namespace engine::store {
 
+// A store file larger than this is not read: it is treated as damaged.
+inline constexpr std::size_t kMaxFileBytes = 1 << 20;
+
 class KeyValueStore {
  public:
+  // Files go through `files` (the platform's layer when null).
+  explicit KeyValueStore(platform::FileLayer* files = nullptr) : files_(files) {}
+
   // Binds the store to `path` and loads it, replacing whatever the store held. A missing file is an
-  // empty store. A damaged line is logged and skipped; a file that is not a store file at all, or
-  // cannot be read, is logged and skipped whole. Returns false in those two last cases; the store is
-  // usable either way and the next flush writes a good file.
+  // empty store. A damaged line is logged and skipped (the first few lines, then a count). A file
+  // that cannot be used whole (unreadable, not a regular file, over kMaxFileBytes, no store header)
+  // is moved aside to <path>.bad (replacing an older one) and reported, and the store starts empty;
+  // if it cannot be moved aside, flush() refuses to write over it. Returns false in those cases.
   bool open(const std::string& path);
+  // Loads the entries of a store file's contents; `name` is used in log lines. False when the
+  // header is wrong (nothing is loaded then).
+  bool load_text(std::string_view content, const std::string& name);
   // Forgets the entries and the file (the file itself is left as it is).
   void close();
 
@@ -34,6 +47,11 @@ class KeyValueStore {
   const std::string& path() const { return path_; }
 
  private:
+  platform::FileLayer& fs() const { return files_ ? *files_ : platform::files(); }
+  bool set_aside(const std::string& why);
+
+  platform::FileLayer* files_;
+  bool keep_off_ = false;  // a damaged file could not be moved aside: it is not overwritten
   std::string path_;
   std::map<std::string, std::string> entries_;
 };

@@ -48,4 +48,14 @@ int add_sink(std::function<void(std::string_view)> sink) {
 
 void remove_sink(int id) { state().sinks.erase(id); }
 
+void Capped::write(std::string_view line) {
+  if (total_++ < max_) log::write(line);
+}
+
+void Capped::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (total_ > max_) log::write(std::to_string(total_ - max_) + " more " + what_more_);
+}
+
 }  // namespace engine::log

@@ -18,4 +18,26 @@ void set_stderr(bool on);
 int add_sink(std::function<void(std::string_view)> sink);
 void remove_sink(int id);
 
+// Lines of one cause (damaged lines of one file, say): the first few are written, the rest only
+// counted, and finish() (or the destructor) writes one line with the count. A file of junk then
+// costs a few lines, not one per line of junk.
+class Capped {
+ public:
+  explicit Capped(std::string what_more, int max_lines = 3)
+      : what_more_(std::move(what_more)), max_(max_lines) {}
+  ~Capped() { finish(); }
+  Capped(const Capped&) = delete;
+  Capped& operator=(const Capped&) = delete;
+  void write(std::string_view line);
+  // "<count> more <what_more>", when lines were left out.
+  void finish();
+  long total() const { return total_; }
+
+ private:
+  std::string what_more_;
+  int max_;
+  long total_ = 0;
+  bool finished_ = false;
+};
+
 }  // namespace engine::log

@@ -2,7 +2,6 @@
 // device identifier file.
 #include "engine/sys/system.hpp"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -10,10 +9,10 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
+#include "engine/platform/files.hpp"
 #include "engine/sys/log.hpp"
 
 #ifndef ESCAPE_PRODUCT_NAME
@@ -56,22 +55,15 @@ std::string new_device_id() {
   return id;
 }
 
-// Written to a temporary file first so that a crash never leaves a half-written id behind.
+// Written durably (temporary file, sync, rename, folder sync): a crash never leaves a half-written
+// id behind, and a power cut after the first start cannot lose it and make a new one.
 bool write_id_file(const std::filesystem::path& file, const std::string& id) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  const std::string tmp = file.string() + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const std::string line = id + "\n";
-  bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
-            ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  std::string error;
+  if (platform::write_durably(platform::files(), file.string(), id + "\n", &error)) return true;
+  log::write("device id: " + error);
+  return false;
 }
 
 }  // namespace
@@ -94,13 +86,14 @@ std::string device_id() {
   }
   const std::filesystem::path file = std::filesystem::path(s.data_dir) / "device-id";
   {
-    std::ifstream in(file);
-    std::string id;
-    if (in && std::getline(in, id) && is_device_id(id)) {
+    auto read = platform::files().read_regular(file.string(), 64);
+    std::string id = read.data.substr(0, read.data.find('\n'));
+    if (read.status == platform::FileLayer::Read::kOk && is_device_id(id)) {
       s.device_id = id;
       return s.device_id;
     }
-    if (in) log::write("device id: " + file.string() + " is not a device id; making a new one");
+    if (read.status != platform::FileLayer::Read::kMissing)
+      log::write("device id: " + file.string() + " is not a device id; making a new one");
   }
   s.device_id = new_device_id();
   if (!write_id_file(file, s.device_id)) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "engine/sys/log.hpp"
+#include "memory_files_support.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -173,6 +176,122 @@ TEST(KeyValueStore, FileThatIsNotAStoreIsSkippedWhole) {
   }
 }
 
+// What can lie at the store's path instead of a store. Each is moved aside whole, reported once,
+// and the store starts empty; nothing of it is read into memory, and nothing waits on it.
+struct Unusable {
+  const char* name;
+  std::function<void(const fs::path&)> plant;
+  const char* reason;
+};
+void PrintTo(const Unusable& u, std::ostream* os) { *os << u.name; }
+
+class UnusableStoreFile : public ::testing::TestWithParam<Unusable> {};
+
+TEST_P(UnusableStoreFile, IsKeptAsideReportedAndReplacedByAFreshStore) {
+  TempDir dir;
+  const fs::path file = dir.path() / "preferences.kv";
+  const fs::path bad = dir.path() / "preferences.kv.bad";
+  write_file(bad, "an older damaged store");
+  GetParam().plant(file);
+  const auto planted = fs::symlink_status(file).type();
+
+  LogCapture log;
+  KeyValueStore store;
+  EXPECT_FALSE(store.open(file.string()));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(GetParam().reason), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("preferences.kv.bad"), std::string::npos) << log.lines[0];
+  EXPECT_EQ(fs::symlink_status(bad).type(), planted);  // the last damaged one is the one kept
+  EXPECT_EQ(store.get("GmLev"), std::nullopt);
+
+  store.set("GmLev", "1");
+  ASSERT_TRUE(store.flush());
+  KeyValueStore again;
+  EXPECT_TRUE(again.open(file.string()));
+  EXPECT_EQ(again.get("GmLev"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableStoreFile,
+    ::testing::Values(
+        Unusable{"DamagedHeader", [](const fs::path& p) { write_file(p, "escape-kv 9\nGmLev\t2\n"); },
+                 "not a store file"},
+        Unusable{"Folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+        Unusable{"Fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        Unusable{"LinkToDevZero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+        Unusable{"SparseEightGigabytes",
+                 [](const fs::path& p) {
+                   write_file(p, "escape-kv 1\n");
+                   fs::resize_file(p, 8ull << 30);
+                 },
+                 "larger than"},
+        Unusable{"JustOverTheCap",
+                 [](const fs::path& p) {
+                   write_file(p, "escape-kv 1\n" + std::string(engine::store::kMaxFileBytes, 'x'));
+                 },
+                 "larger than"}));
+
+TEST(KeyValueStore, UnreadableFileIsKeptAsideAndNeverOverwritten) {
+  const std::string file = "/data/preferences.kv";
+  const std::string progress = "escape-kv 1\n00000000\tGmLev\t2\n";
+  {
+    // The read fails (no permission, an I/O error): the file is moved aside before anything else.
+    testing_support::MemoryFiles disk(std::map<std::string, std::string>{{file, progress}});
+    disk.failing_calls = {0};
+    LogCapture log;
+    KeyValueStore store(&disk);
+    EXPECT_FALSE(store.open(file));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("cannot be read"), std::string::npos) << log.lines[0];
+    store.set("GmLev", "0");
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(disk.files().at(file + ".bad"), progress);
+  }
+  {
+    // It cannot even be moved aside: then no save replaces it.
+    testing_support::MemoryFiles disk(std::map<std::string, std::string>{{file, progress}});
+    disk.failing_calls = {0, 2};  // the read, and the rename aside
+    LogCapture log;
+    KeyValueStore store(&disk);
+    EXPECT_FALSE(store.open(file));
+    store.set("GmLev", "0");
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(disk.files().at(file), progress);
+  }
+}
+
+TEST(KeyValueStore, LinkPlantedAtTheTemporaryNameIsNotFollowed) {
+  TempDir dir;
+  const fs::path file = dir.path() / "preferences.kv";
+  const fs::path victim = dir.path() / "victim";
+  write_file(victim, "keep me");
+  fs::create_symlink(victim, file.string() + ".tmp");
+
+  KeyValueStore store;
+  store.open(file.string());
+  store.set("k", "v");
+  ASSERT_TRUE(store.flush());
+  EXPECT_EQ(read_file(victim), "keep me");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(file.string() + ".tmp")));
+  KeyValueStore again;
+  EXPECT_TRUE(again.open(file.string()));
+  EXPECT_EQ(again.get("k"), "v");
+}
+
+TEST(KeyValueStore, AFileOfJunkLinesCostsAFewLogLines) {
+  TempDir dir;
+  const fs::path file = dir.path() / "store.kv";
+  std::string junk = "escape-kv 1\n";
+  for (int i = 0; i < 100000; ++i) junk += "junk line\n";
+  write_file(file, junk);
+  LogCapture log;
+  KeyValueStore store;
+  EXPECT_TRUE(store.open(file.string()));
+  ASSERT_EQ(log.lines.size(), 4u);
+  EXPECT_NE(log.lines.back().find("99997 more damaged lines"), std::string::npos) << log.lines.back();
+}
+
 TEST(KeyValueStore, FlushIntoMissingFolderFailsWithLogLine) {
   TempDir dir;
   KeyValueStore store;
@@ -222,11 +341,18 @@ TEST(KeyValueStore, KilledWriterLeavesOldOrNewFileNeverATornOne) {
   const std::string odd_key = "odd\tkey\n\\";
   const std::string odd_value = all_bytes();
   constexpr int kSlots = 5;
-  std::mt19937 rng(std::random_device{}());
+  // KV_KILL_SEED repeats a run; KV_KILL_ROUNDS makes it longer (CI runs 1,000 kills).
+  const char* seed_text = std::getenv("KV_KILL_SEED");
+  const char* rounds_text = std::getenv("KV_KILL_ROUNDS");
+  const unsigned seed = seed_text ? static_cast<unsigned>(std::stoul(seed_text)) : std::random_device{}();
+  const int rounds = rounds_text ? std::stoi(rounds_text) : 12;
+  std::printf("kill test: seed %u, %d kills (KV_KILL_SEED=%u repeats it)\n", seed, rounds, seed);
+  SCOPED_TRACE("KV_KILL_SEED=" + std::to_string(seed));
+  std::mt19937 rng(seed);
   std::map<std::string, long> reported;  // largest flushed value per key
   long next = 1;
 
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     pid_t pid = ::fork();
@@ -280,6 +406,7 @@ TEST(KeyValueStore, KilledWriterLeavesOldOrNewFileNeverATornOne) {
     }
   }
   EXPECT_GT(reported["counter"], 0);
+  std::printf("kill test: %d kills, last flushed counter %ld, seed %u\n", rounds, reported["counter"], seed);
 }
 
 }  // namespace
