@@ -1,8 +1,9 @@
 #include "engine/sys/settings.hpp"
 
 #include <charconv>
-#include <fstream>
+#include <cmath>
 
+#include "engine/platform/files.hpp"
 #include "engine/sys/log.hpp"
 
 namespace engine::settings {
@@ -20,6 +21,43 @@ const std::map<std::string, std::string>& defaults() {
       {kHttpMaxReply, "65536"},
   };
   return d;
+}
+
+// The values a numeric setting may take. A step near zero would make every frame take thousands
+// of steps (and the contact wait start a request each frame); a huge one stops game time.
+struct Range {
+  double min, max;
+  bool whole;  // an integer setting
+};
+const std::map<std::string, Range>& ranges() {
+  static const std::map<std::string, Range> r = {
+      {kFixedStep, {0.0001, 1.0, false}},
+      {kHttpTimeout, {1, 600, false}},
+      {kHttpMaxReply, {16, 16 << 20, true}},
+  };
+  return r;
+}
+
+// Why a value is refused for a key, or "" when it is fine.
+std::string refusal(const std::string& key, const std::string& value) {
+  if (key == kNetReachable && value != "auto" && value != "true" && value != "false")
+    return "is not auto, true or false";
+  auto it = ranges().find(key);
+  if (it == ranges().end()) return {};
+  const Range& r = it->second;
+  double v = 0;
+  auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+  const bool number = ec == std::errc() && p == value.data() + value.size() && std::isfinite(v) &&
+                      (!r.whole || v == std::floor(v));
+  if (number && v >= r.min && v <= r.max) return {};
+  auto text = [](double d) {
+    std::string t = std::to_string(d);
+    t.erase(t.find_last_not_of('0') + 1);
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return t;
+  };
+  return std::string(number ? "is out of range" : "is not a number") + " (" + text(r.min) + " to " +
+         text(r.max) + ")";
 }
 
 std::map<std::string, std::string>& overrides() {
@@ -63,7 +101,14 @@ bool get_bool(const std::string& key, bool fallback) {
   return fallback;
 }
 
-void set(const std::string& key, const std::string& value) { overrides()[key] = value; }
+bool set(const std::string& key, const std::string& value) {
+  if (std::string why = refusal(key, value); !why.empty()) {
+    log::write("settings: " + key + "=" + value + " refused: it " + why + "; " + key + " stays " + get(key));
+    return false;
+  }
+  overrides()[key] = value;
+  return true;
+}
 
 bool set_from_argument(const std::string& kv) {
   auto eq = kv.find('=');
@@ -73,17 +118,32 @@ bool set_from_argument(const std::string& kv) {
 }
 
 bool load_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return true;  // no file: nothing to override
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
+  using Read = platform::FileLayer::Read;
+  auto file = platform::files().read_regular(path, kMaxFileBytes);
+  switch (file.status) {
+    case Read::kMissing: return true;  // no file: nothing to override
+    case Read::kNotRegular: log::write("settings: " + path + " is not a regular file; not read"); return false;
+    case Read::kTooLarge:
+      log::write("settings: " + path + " is larger than " + std::to_string(kMaxFileBytes) + " bytes; not read");
+      return false;
+    case Read::kFailed: log::write("settings: cannot read " + path + ": " + file.error); return false;
+    case Read::kOk: break;
+  }
+  std::string_view rest = file.data;
+  // Editors on some systems start a UTF-8 file with a byte order mark; it is not part of a key.
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+  log::Capped bad("lines of " + path + " that are not KEY=VALUE");
+  long n = 0;
+  while (!rest.empty()) {
+    std::size_t lf = rest.find('\n');
+    std::string line(rest.substr(0, lf));
+    rest = lf == std::string_view::npos ? std::string_view{} : rest.substr(lf + 1);
     ++n;
     std::string t = trim(line);
     if (t.empty() || t[0] == '#') continue;
-    if (!set_from_argument(t)) log::write("settings: " + path + ":" + std::to_string(n) + " is not KEY=VALUE");
+    if (!set_from_argument(t)) bad.write("settings: " + path + ":" + std::to_string(n) + " is not KEY=VALUE");
   }
-  return !in.bad();
+  return true;
 }
 
 void reset() { overrides().clear(); }

@@ -26,9 +26,14 @@ float get_float(const std::string& key, float fallback);
 long get_int(const std::string& key, long fallback);
 bool get_bool(const std::string& key, bool fallback);
 
-// Sets an override (as --set does).
-void set(const std::string& key, const std::string& value);
-// Reads KEY=VALUE lines; returns false when the file exists but cannot be read.
+// A settings file larger than this is not read.
+inline constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
+// Sets an override (as --set does). A numeric setting outside its range (or not a number) is
+// refused with a log line naming the key, and the value in use stays; returns false then.
+bool set(const std::string& key, const std::string& value);
+// Reads KEY=VALUE lines; returns false (with a log line) when something is at the path but is not
+// a readable regular file of at most kMaxFileBytes. Bad lines are logged, a few and then a count.
 bool load_file(const std::string& path);
 // Parses "KEY=VALUE"; returns false when there is no '='.
 bool set_from_argument(const std::string& key_equals_value);

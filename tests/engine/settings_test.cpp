@@ -1,6 +1,15 @@
 #include "engine/sys/settings.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/sys/log.hpp"
 
 namespace {
 TEST(Settings, OverridesWinOverDefaults) {
@@ -10,5 +19,94 @@ TEST(Settings, OverridesWinOverDefaults) {
   EXPECT_FLOAT_EQ(engine::settings::get_float(engine::settings::kFixedStep, 0), 0.5f);
   EXPECT_FALSE(engine::settings::set_from_argument("no-equals"));
   engine::settings::reset();
+}
+}  // namespace
+
+namespace {
+namespace settings = engine::settings;
+
+struct LogCapture {
+  LogCapture() { id = engine::log::add_sink([this](std::string_view l) { lines.emplace_back(l); }); }
+  ~LogCapture() { engine::log::remove_sink(id); }
+  std::vector<std::string> lines;
+  int id;
+};
+
+struct Refused {
+  const char* key;
+  const char* value;
+};
+void PrintTo(const Refused& r, std::ostream* os) { *os << r.key << "=" << r.value; }
+
+class RefusedSetting : public ::testing::TestWithParam<Refused> {};
+
+// A step of 0 (or one too small to count down the contact wait) once made every frame start a
+// new contact request; an infinite timeout became about a millisecond.
+TEST_P(RefusedSetting, KeepsTheValueInUseAndNamesTheKey) {
+  settings::reset();
+  const std::string before = settings::get(GetParam().key);
+  LogCapture log;
+  EXPECT_FALSE(settings::set(GetParam().key, GetParam().value));
+  EXPECT_EQ(settings::get(GetParam().key), before);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(GetParam().key), std::string::npos) << log.lines[0];
+  settings::reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedSetting,
+    ::testing::Values(Refused{settings::kFixedStep, "0"}, Refused{settings::kFixedStep, "0.0000001"},
+                      Refused{settings::kFixedStep, "-0.02"}, Refused{settings::kFixedStep, "nan"},
+                      Refused{settings::kFixedStep, "inf"}, Refused{settings::kFixedStep, "5"},
+                      Refused{settings::kFixedStep, "fast"}, Refused{settings::kHttpTimeout, "inf"},
+                      Refused{settings::kHttpTimeout, "0"}, Refused{settings::kHttpTimeout, "1e9"},
+                      Refused{settings::kHttpMaxReply, "-1"}, Refused{settings::kHttpMaxReply, "1.5"},
+                      Refused{settings::kHttpMaxReply, "99999999999"}, Refused{settings::kNetReachable, "maybe"}));
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings::reset();
+    dir_ = std::filesystem::temp_directory_path() / ("settings-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    file_ = (dir_ / "settings.ini").string();
+  }
+  void TearDown() override {
+    settings::reset();
+    std::filesystem::remove_all(dir_);
+  }
+  void write(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
+  std::filesystem::path dir_;
+  std::string file_;
+};
+
+TEST_F(SettingsFile, AByteOrderMarkDoesNotHideTheFirstKey) {
+  write("\xEF\xBB\xBFtime.fixed_step=0.05\n");
+  EXPECT_TRUE(settings::load_file(file_));
+  EXPECT_EQ(settings::get(settings::kFixedStep), "0.05");
+}
+
+TEST_F(SettingsFile, JunkCostsAFewLogLines) {
+  std::string junk;
+  for (int i = 0; i < 5000; ++i) junk += "junk\n";
+  write(junk + "time.fixed_step=0.05\n");
+  LogCapture log;
+  EXPECT_TRUE(settings::load_file(file_));
+  ASSERT_EQ(log.lines.size(), 4u);
+  EXPECT_NE(log.lines.back().find("4997 more"), std::string::npos) << log.lines.back();
+  EXPECT_EQ(settings::get(settings::kFixedStep), "0.05");
+}
+
+// A FIFO would block the start before its first frame; a huge file would be read whole.
+TEST_F(SettingsFile, WhatIsNotASmallRegularFileIsNotRead) {
+  ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+  LogCapture log;
+  EXPECT_FALSE(settings::load_file(file_));
+  EXPECT_EQ(log.lines.size(), 1u);
+  std::filesystem::remove(file_);
+  write("time.fixed_step=0.05\n");
+  std::filesystem::resize_file(file_, 1 << 30);
+  EXPECT_FALSE(settings::load_file(file_));
+  EXPECT_EQ(settings::get(settings::kFixedStep), "0.02");
 }
 }  // namespace
