@@ -191,6 +191,68 @@ TEST_F(DrawTest, LargePicturesAreTiledSeamlessly) {
   EXPECT_LE(worst, 6) << "tiles and the whole picture differ by more than filtering at a seam";
 }
 
+struct CloseZoomCase {
+  const char* name;
+  float scale_x, scale_y;  // far beyond the screen: every case reaches past all four edges
+  float x, y;              // position on the canvas
+  bool masked;             // inside a small masked window too
+};
+
+// A picture blown up far past the screen (a close zoom) shows, at every screen pixel, the part
+// of the picture under it: the painter hands SDL only what shows, and the source with it.
+TEST_F(DrawTest, CloseZoomsShowThePartOfThePictureUnderEachPixel) {
+  std::string dir = temp_content();
+  // 6 x 4 blocks of 10 x 10 pixels, each its own colour.
+  auto block = [](int bx, int by) { return Rgb{40 + 35 * bx, 40 + 50 * by, 200 - 20 * bx - 15 * by}; };
+  ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/blocks.png", 60, 40,
+                                         [&](int x, int y) { return block(x / 10, y / 10); }));
+  const CloseZoomCase cases[] = {
+      {"plain", 23.7f, 23.7f, -31.3f, 17.9f, false},
+      {"mirrored", -23.7f, 23.7f, 44.6f, -12.2f, false},
+      {"upside down", 17.1f, -29.3f, 5.5f, 3.25f, false},
+      {"in a window", 31.9f, 31.9f, 60.4f, -80.8f, true},
+  };
+  const int width = 400, height = 300;
+  for (const CloseZoomCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string image = std::string(R"({"name": "Zoom", "pos": [)") + std::to_string(c.x) + ", " +
+                              std::to_string(c.y) + R"(], "size": [60, 40], "scale": [)" + std::to_string(c.scale_x) +
+                              ", " + std::to_string(c.scale_y) +
+                              R"(], "components": [{"type": "Image", "picture": "Pictures/blocks"}]})";
+    const std::string child = c.masked ? std::string(R"({"name": "Window", "pos": [-20, 10], "size": [150, 90],
+        "components": [{"type": "Mask"}], "children": [)") + image + "]}"
+                                       : image;
+    write_file(dir + "/Scenes/Zoom.json", R"({"objects": [{"name": "MainCanvas", "size": [400, 300],
+      "components": [{"type": "Canvas", "reference": [400, 300]}], "children": [)" + child + "]}]}");
+    open(dir, "Zoom", width, height);
+    Shot s = shot();
+    ASSERT_TRUE(s.ok());
+    const Object& zoom = object(c.masked ? "MainCanvas/Window/Zoom" : "MainCanvas/Zoom");
+    const engine::Vec3 p = zoom.world_position(), sc = zoom.world_scale();
+    const engine::WorldRect window = c.masked ? object("MainCanvas/Window").world_rect() : engine::WorldRect{0, 0, 400, 300};
+    int checked = 0, wrong = 0;
+    std::string first;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const float cx = x + 0.5f, cy = y + 0.5f;
+        const bool inside = cx >= window.min_x && cx < window.max_x && cy >= window.min_y && cy < window.max_y;
+        // The picture pixel under this one, and how far it lies from its block's edges.
+        const float u = (cx - p.x) / sc.x + 30, v = 20 - (cy - p.y) / sc.y;
+        const float margin = 1.5f;  // picture pixels: the filter blends neighbours near an edge
+        const bool clear = std::fmod(u, 10.0f) > margin && std::fmod(u, 10.0f) < 10 - margin &&
+                           std::fmod(v, 10.0f) > margin && std::fmod(v, 10.0f) < 10 - margin;
+        if (inside && !clear) continue;
+        const Rgb want = inside ? block(static_cast<int>(u) / 10, static_cast<int>(v) / 10) : Rgb{0, 0, 0};
+        ++checked;
+        if (testing_support::distance(s.at(x, y), want) > 2 && wrong++ == 0)
+          first = "at (" + std::to_string(x) + ", " + std::to_string(y) + ") drawn " + testing_support::to_string(s.at(x, y)) +
+                  ", expected " + testing_support::to_string(want);
+      }
+    EXPECT_GT(checked, width * height / 4);
+    EXPECT_EQ(wrong, 0) << first;
+  }
+}
+
 // Only pictures that a frame shows are decoded; one that cannot be decoded is a plain rectangle.
 TEST_F(DrawTest, PicturesAreDecodedWhenShownAndBrokenOnesArePlain) {
   std::string dir = temp_content();

@@ -190,6 +190,10 @@ struct Painter::Impl {
           src.h = static_cast<int>(std::lround((hh - iy0) / h * ph)) - t.y - src.y;
         }
         if (src.w <= 0 || src.h <= 0) continue;
+        // SDL's software renderer scales a copy that reaches past the screen through a
+        // scratch surface of the whole destination (hundreds of MiB in a close zoom), so
+        // only the part that shows is handed over, with the source to match.
+        if (!clip_to(dest, src, visible, flip_x, flip_y, use.exact)) continue;
         SDL_SetTextureBlendMode(use.texture, t.opaque && opaque_color ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(use.texture, to_byte(color.r), to_byte(color.g), to_byte(color.b));
         SDL_SetTextureAlphaMod(use.texture, to_byte(color.a));
@@ -201,6 +205,51 @@ struct Painter::Impl {
           SDL_RenderCopy(renderer, use.texture, &src, &d);
       }
     }
+  }
+
+  // Cuts dest down to what shows of it, and src with it. A 1:1 copy is cut pixel for pixel.
+  // A scaled one keeps SDL's scale: the source is cut at whole pixels (one more on each cut
+  // side where that stays on the screen, so the filter still sees the neighbours it would
+  // have), and the destination follows the source; what then reaches outside `visible` is
+  // cut by the clip rectangle. At a screen edge that falls inside a source pixel, the copy
+  // reaches past it by less than that one pixel.
+  bool clip_to(PixRect& dest, SDL_Rect& src, const PixRect& visible, bool flip_x, bool flip_y, bool exact) const {
+    const PixRect shown = dest.intersect(visible);
+    if (shown.empty()) return false;
+    if (shown.x0 == dest.x0 && shown.x1 == dest.x1 && shown.y0 == dest.y0 && shown.y1 == dest.y1) return true;
+    // Per axis: dest [d0, d1) shows [v0, v1); the source [s0, s0 + n) runs the same way
+    // (reversed when flipped). Screen y grows upward while source rows grow downward.
+    auto axis = [](int& d0, int& d1, int v0, int v1, int& s0, int& n, bool reversed, bool exact, int lim0,
+                   int lim1) {
+      if (v0 == d0 && v1 == d1) return;
+      if (exact) {
+        const int cut_lo = v0 - d0, cut_hi = d1 - v1;
+        s0 += reversed ? cut_hi : cut_lo;
+        n = v1 - v0;
+        d0 = v0;
+        d1 = v1;
+        return;
+      }
+      const double per = static_cast<double>(n) / (d1 - d0);  // source pixels per screen pixel
+      // Source offsets (from the low screen edge) of the shown part, widened to whole pixels.
+      auto src_at = [&](int d) { return (d - d0) * per; };
+      int a = static_cast<int>(std::floor(src_at(v0) + 1e-9)), b = static_cast<int>(std::ceil(src_at(v1) - 1e-9));
+      auto dest_at = [&](int k) { return d0 + static_cast<int>(std::lround(k / per)); };
+      // One pixel more where that stays on the screen.
+      if (v0 > d0 && a > 0 && dest_at(a - 1) >= lim0) --a;
+      if (v1 < d1 && b < n && dest_at(b + 1) <= lim1) ++b;
+      const int nd0 = v0 > d0 ? dest_at(a) : d0, nd1 = v1 < d1 ? dest_at(b) : d1;
+      s0 += reversed ? n - b : a;
+      n = b - a;
+      d0 = nd0;
+      d1 = nd1;
+    };
+    int sx = src.x, sw = src.w, sy = src.y, sh = src.h;
+    axis(dest.x0, dest.x1, shown.x0, shown.x1, sx, sw, flip_x, exact, 0, width);
+    // Screen y up, rows down: an unflipped picture runs reversed along screen y.
+    axis(dest.y0, dest.y1, shown.y0, shown.y1, sy, sh, !flip_y, exact, 0, height);
+    src = {sx, sy, sw, sh};
+    return !dest.empty() && sw > 0 && sh > 0;
   }
 
   long screen_area() const { return static_cast<long>(width) * height; }
