@@ -95,12 +95,8 @@ void Animator::awake() {
 
 void advance_animators() {
   std::vector<Animator*> list;
-  World::get().visit([&](Object& o) {
-    if (!o.active_in_hierarchy() || o.destroy_pending()) return true;
-    for (auto* a : o.get_all<Animator>())
-      if (a->enabled) list.push_back(a);
-    return true;
-  });
+  for (Animator* a : World::get().components_of<Animator>())
+    if (a->enabled && !a->object().destroy_pending() && a->object().active_in_hierarchy()) list.push_back(a);
   for (auto* a : list) a->advance();
 }
 

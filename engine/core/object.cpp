@@ -88,12 +88,14 @@ Object& Object::add_child(std::string name) {
   auto child = std::make_unique<Object>(std::move(name));
   child->parent_ = this;
   children_.push_back(std::move(child));
+  World::get().tree_changed();
   return *children_.back();
 }
 
 Object& Object::adopt_child(std::unique_ptr<Object> child) {
   child->parent_ = this;
   children_.push_back(std::move(child));
+  World::get().tree_changed();
   return *children_.back();
 }
 
@@ -109,6 +111,7 @@ void Object::set_parent(Object* new_parent, bool keep_world) {
     new_parent->children_.push_back(std::move(self));
   else
     World::get().adopt_root(std::move(self));
+  World::get().tree_changed();
   if (keep_world) {
     Vec3 ps = new_parent ? new_parent->world_scale() : Vec3{1, 1, 1};
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
@@ -126,6 +129,7 @@ Component* Object::find_component(std::string_view type_name) const {
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   components_.push_back(std::move(c));
+  World::get().tree_changed();
 }
 
 void Object::destroy() {

@@ -98,8 +98,22 @@ void World::wake_subtree(Object& o) {
   for (Behaviour* b : list) {
     if (b->awoken_ || b->object().destroy_pending()) continue;
     b->awoken_ = true;
+    if (!b->started_) ++unstarted_;
     b->awake();
   }
+}
+
+const std::vector<Component*>& World::listed(std::type_index type, bool (*is)(Component*)) {
+  Listed& l = listed_[type];
+  if (l.version == tree_version_) return l.list;
+  l.list.clear();
+  visit([&](Object& o) {
+    for (auto& c : o.components())
+      if (is(c.get())) l.list.push_back(c.get());
+    return true;
+  });
+  l.version = tree_version_;
+  return l.list;
 }
 
 bool World::load_scene_now(std::string name) {
@@ -117,6 +131,7 @@ bool World::load_scene_now(std::string name) {
   scene_name_ = name;
   std::size_t first_new = roots_.size();
   for (auto& oj : (*scene)["objects"]) roots_.push_back(read_object(oj));
+  tree_changed();
   std::vector<Object*> fresh;
   for (std::size_t i = first_new; i < roots_.size(); ++i) fresh.push_back(roots_[i].get());
   for (Object* r : fresh) resolve_tree(*r, *this);
@@ -128,17 +143,12 @@ bool World::load_scene_now(std::string name) {
 
 Object* World::instantiate(const nlohmann::json& object_json, Vec3 world_position) {
   roots_.push_back(read_object(object_json));
+  tree_changed();
   Object* o = roots_.back().get();
   o->local_position = world_position;
   resolve_tree(*o, *this);
   if (o->active_self()) wake_subtree(*o);
   return o;
-}
-
-std::vector<Behaviour*> World::active_behaviours() const {
-  std::vector<Behaviour*> list;
-  for (auto& r : roots_) collect_behaviours(*r, list, true);
-  return list;
 }
 
 void World::update_canvases() {
@@ -160,18 +170,22 @@ void World::frame(float real_dt) {
   auto usable = [](Behaviour* b) {
     return !b->object().destroy_pending() && b->object().active_in_hierarchy();
   };
-  for (Behaviour* b : active_behaviours())
-    if (b->awoken_ && !b->started_ && usable(b)) {
-      b->started_ = true;
-      b->start();
-    }
-  for (Behaviour* b : active_behaviours())
+  // Each pass takes the list as it is when the pass begins: a behaviour made during one pass
+  // joins the next.
+  if (unstarted_ > 0)
+    for (Behaviour* b : components_of<Behaviour>())
+      if (b->awoken_ && !b->started_ && usable(b)) {
+        b->started_ = true;
+        --unstarted_;
+        b->start();
+      }
+  for (Behaviour* b : components_of<Behaviour>())
     if (b->started_ && b->enabled && usable(b)) b->update();
-  for (Behaviour* b : active_behaviours())
+  for (Behaviour* b : components_of<Behaviour>())
     if (b->has_routines() && usable(b)) b->step_routines();
   for (auto& h : late_hooks_) h();
 
-  flush_destroys();
+  if (!destroy_queue_.empty()) flush_destroys();
   if (!pending_scene_.empty()) load_scene_now(pending_scene_);
 }
 
@@ -181,6 +195,7 @@ void World::call_on_destroy(Object& o) {
   for (Behaviour* b : list)
     if (b->awoken_) {
       b->awoken_ = false;  // once only
+      if (!b->started_) --unstarted_;
       b->stop_all_routines();
       b->on_destroy();
     }
@@ -219,6 +234,7 @@ std::unique_ptr<Object> World::detach(Object& o) {
   };
   std::unique_ptr<Object> out = o.parent_ ? take(o.parent_->children_) : take(roots_);
   o.parent_ = nullptr;
+  tree_changed();
   return out;
 }
 
@@ -226,6 +242,8 @@ void World::clear() {
   for (auto& r : roots_) r->destroy_pending_ = true;
   flush_destroys();
   roots_.clear();
+  tree_changed();
+  unstarted_ = 0;
   input_.clear();
   pending_scene_.clear();
   scene_name_.clear();

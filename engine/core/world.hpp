@@ -1,11 +1,14 @@
 // The running world: the objects of the current scene (and those that survive loads), scene
 // loading by name, look-ups, the frame with its hooks, deferred destroy, pointer input queue.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.hpp"
@@ -50,6 +53,20 @@ class World {
   // Visits every object in tree order (draw order); stop by returning false.
   void visit(const std::function<bool(Object&)>& f) const;
 
+  // Every component of type T in the world, in tree order, active or not. The lists are kept
+  // between frames and made again only after the tree has changed (objects or components
+  // added, moved or destroyed), so a frame does not search the tree for them.
+  template <class T>
+  std::vector<T*> components_of() {
+    const std::vector<Component*>& all = listed(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    std::vector<T*> out;
+    out.reserve(all.size());
+    for (Component* c : all) out.push_back(static_cast<T*>(c));
+    return out;
+  }
+  // Called by Object whenever the tree's shape or an object's components change.
+  void tree_changed() { ++tree_version_; }
+
   // Runs one frame of real length real_dt.
   void frame(float real_dt);
   void queue_pointer(PointerEvent e) { input_.push_back(e); }
@@ -66,7 +83,10 @@ class World {
   void wake_subtree(Object& o);
   void queue_destroy(Object& o) { destroy_queue_.push_back(&o); }
   std::unique_ptr<Object> detach(Object& o);
-  void adopt_root(std::unique_ptr<Object> o) { roots_.push_back(std::move(o)); }
+  void adopt_root(std::unique_ptr<Object> o) {
+    roots_.push_back(std::move(o));
+    tree_changed();
+  }
   // Destroys queued objects now (end of frame).
   void flush_destroys();
 
@@ -75,7 +95,11 @@ class World {
   void update_canvases();
   void destroy_now(Object& o);
   void call_on_destroy(Object& o);
-  std::vector<Behaviour*> active_behaviours() const;
+  struct Listed {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::vector<Component*> list;
+  };
+  const std::vector<Component*>& listed(std::type_index type, bool (*is)(Component*));
 
   std::vector<std::unique_ptr<Object>> roots_;
   std::string scene_name_;
@@ -85,6 +109,10 @@ class World {
   std::function<void(const PointerEvent&)> input_handler_;
   std::vector<std::function<void()>> late_hooks_;
   Vec2 screen_{1280, 720};
+  std::uint64_t tree_version_ = 0;
+  std::unordered_map<std::type_index, Listed> listed_;
+  // Behaviours woken and not yet started: the start pass is skipped while there are none.
+  long unstarted_ = 0;
 };
 
 // Shorthands for the running world.

@@ -20,6 +20,7 @@ struct Probe : engine::Behaviour {
   void awake() override { if (events) events->push_back(object().name() + ".awake"); }
   void start() override { if (events) events->push_back(object().name() + ".start"); }
   void on_destroy() override { if (events) events->push_back(object().name() + ".destroy"); }
+  void update() override { if (events) events->push_back(object().name() + ".update"); }
 };
 
 class WorldTest : public ::testing::Test {
@@ -71,6 +72,46 @@ TEST_F(WorldTest, DestroyIsDeferredToTheEndOfTheFrame) {
   World::get().frame(1 / 60.0f);
   EXPECT_TRUE(r.children().empty());
   EXPECT_EQ(events.back(), "A.destroy");
+}
+
+// The frame keeps its lists of behaviours between frames; every change of the tree reaches
+// them: a behaviour added later, one moved to another parent (tree order), a subtree switched
+// off and on, and one destroyed.
+TEST_F(WorldTest, FramesFollowEveryChangeOfTheTree) {
+  std::vector<std::string> events;
+  Object& r = root();
+  Object& a = box(r, "A", 0, 0, 10, 10);
+  Object& b = box(r, "B", 0, 0, 10, 10);
+  a.add<Probe>().events = &events;
+  World::get().wake_subtree(r);
+  auto frame = [&] {
+    events.clear();
+    World::get().frame(1 / 60.0f);
+    return events;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(frame(), (V{"A.start", "A.update"}));
+  EXPECT_EQ(frame(), (V{"A.update"}));
+
+  b.add<Probe>().events = &events;  // a component added to a woken object
+  World::get().wake_subtree(b);
+  EXPECT_EQ(frame(), (V{"B.start", "A.update", "B.update"}));
+
+  a.set_parent(&b);  // now after B in tree order
+  EXPECT_EQ(frame(), (V{"B.update", "A.update"}));
+
+  b.set_active(false);
+  EXPECT_EQ(frame(), V{});
+  b.set_active(true);
+  Object& c = r.add_child("C");  // a new object woken by its own activation
+  c.set_active(false);
+  c.add<Probe>().events = &events;
+  c.set_active(true);
+  EXPECT_EQ(frame(), (V{"C.start", "B.update", "A.update", "C.update"}));
+
+  b.destroy();  // goes at the end of this frame, with its child
+  EXPECT_EQ(frame(), (V{"A.update", "C.update", "B.destroy", "A.destroy"}));
+  EXPECT_EQ(frame(), (V{"C.update"}));
 }
 
 TEST_F(WorldTest, HitTestTakesTheTopmostGraphicAndRespectsNestedMasks) {
