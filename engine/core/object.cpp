@@ -39,11 +39,13 @@ Vec3 Object::world_scale() const {
 }
 
 Vec3 Object::world_position() const {
-  if (!parent_) return local_position;
-  Vec3 pp = parent_->world_position();
-  Vec3 ps = parent_->world_scale();
-  return {pp.x + ps.x * local_position.x, pp.y + ps.y * local_position.y,
-          pp.z + ps.z * local_position.z};
+  // Folded from this object up in one walk (each ancestor maps the point into its parent's space),
+  // not by asking the parent for its position and scale at every level.
+  Vec3 p = local_position;
+  for (const Object* q = parent_; q; q = q->parent_)
+    p = {q->local_position.x + q->local_scale.x * p.x, q->local_position.y + q->local_scale.y * p.y,
+         q->local_position.z + q->local_scale.z * p.z};
+  return p;
 }
 
 void Object::set_world_position(Vec3 p) {

@@ -123,6 +123,17 @@ bool World::load_scene_now(std::string name) {
     log::write("scene \"" + name + "\" could not be loaded");
     return false;
   }
+  // The whole file is read before anything of the running scene goes: a refused file leaves it.
+  std::vector<std::unique_ptr<Object>> read;
+  const auto& objects = (*scene)["objects"];
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    std::string error;
+    read.push_back(read_object(objects[i], &error, "/objects/" + std::to_string(i)));
+    if (!read.back()) {
+      log::write("scene \"" + name + "\" refused: Scenes/" + name + ".json " + error);
+      return false;
+    }
+  }
   // Everything that does not survive goes, with its destroy hooks.
   for (auto& r : roots_)
     if (!r->survive_loads) r->destroy_pending_ = true;
@@ -130,7 +141,7 @@ bool World::load_scene_now(std::string name) {
 
   scene_name_ = name;
   std::size_t first_new = roots_.size();
-  for (auto& oj : (*scene)["objects"]) roots_.push_back(read_object(oj));
+  for (auto& r : read) roots_.push_back(std::move(r));
   tree_changed();
   std::vector<Object*> fresh;
   for (std::size_t i = first_new; i < roots_.size(); ++i) fresh.push_back(roots_[i].get());
@@ -141,8 +152,14 @@ bool World::load_scene_now(std::string name) {
   return true;
 }
 
-Object* World::instantiate(const nlohmann::json& object_json, Vec3 world_position) {
-  roots_.push_back(read_object(object_json));
+Object* World::instantiate(const nlohmann::json& object_json, Vec3 world_position, const std::string& source) {
+  std::string error;
+  auto copy = read_object(object_json, &error);
+  if (!copy) {
+    log::write("template refused: " + source + " " + error);
+    return nullptr;
+  }
+  roots_.push_back(std::move(copy));
   tree_changed();
   Object* o = roots_.back().get();
   o->local_position = world_position;

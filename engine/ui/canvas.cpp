@@ -1,12 +1,26 @@
 #include "engine/ui/canvas.hpp"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace engine {
 
 void Canvas::configure(const nlohmann::json& j) {
-  if (j.contains("reference") && j["reference"].is_array() && j["reference"].size() == 2)
-    reference = {j["reference"][0].get<float>(), j["reference"][1].get<float>()};
+  if (!j.contains("reference")) return;
+  const nlohmann::json& r = j["reference"];
+  // A tiny reference would scale every canvas unit up to thousands of pixels (and the drawing
+  // with it); a huge one shrinks the scene to nothing.
+  auto side = [](const nlohmann::json& v) {
+    if (!v.is_number()) throw std::invalid_argument("reference: sides must be numbers");
+    const double d = v.get<double>();
+    if (!(d >= kMinReference && d <= kMaxReference))
+      throw std::invalid_argument("reference: sides must lie in " + std::to_string(int(kMinReference)) + " .. " +
+                                  std::to_string(int(kMaxReference)));
+    return static_cast<float>(d);
+  };
+  if (!r.is_array() || r.size() != 2) throw std::invalid_argument("reference must be [width, height]");
+  reference = {side(r[0]), side(r[1])};
 }
 
 void Canvas::fit(Vec2 screen) {

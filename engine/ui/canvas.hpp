@@ -13,6 +13,7 @@ namespace engine {
 class Canvas : public Configurable {
  public:
   Vec2 reference{1920, 1080};
+  static constexpr float kMinReference = 16, kMaxReference = 16384;
   void configure(const nlohmann::json& j) override;
   // s = min(screen_w / ref_w, screen_h / ref_h); size = screen / s; centred.
   void fit(Vec2 screen);

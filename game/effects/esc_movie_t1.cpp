@@ -14,7 +14,7 @@ float Esc_MovieT1::my_endms = 0;
 Esc_MovieT1* Esc_MovieT1::Add(float my_x, float my_y, const std::string& my_pngpath, float my_ms) {
   prefab = engine::res::load_json("Prefabs/Esc_MovieT1");
   if (!prefab) return nullptr;
-  engine::Object* copy = engine::World::get().instantiate(*prefab, {my_x, my_y, 0});
+  engine::Object* copy = engine::World::get().instantiate(*prefab, {my_x, my_y, 0}, "Prefabs/Esc_MovieT1.json");
   if (!copy) return nullptr;
   // A path without a picture keeps the template's own picture rather than a blank panel.
   if (auto* image = copy->get<engine::Image>())

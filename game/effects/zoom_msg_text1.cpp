@@ -12,7 +12,7 @@ std::shared_ptr<const nlohmann::json> ZoomMsgText1::prefab;
 ZoomMsgText1* ZoomMsgText1::Add(float my_x, float my_y, const std::string& my_msg) {
   prefab = engine::res::load_json("Prefabs/ZoomMsgText1");
   if (!prefab) return nullptr;
-  engine::Object* copy = engine::World::get().instantiate(*prefab, {my_x, my_y, 0});
+  engine::Object* copy = engine::World::get().instantiate(*prefab, {my_x, my_y, 0}, "Prefabs/ZoomMsgText1.json");
   if (!copy) return nullptr;
   if (auto* text = copy->get<engine::Text>()) text->text = my_msg;
   return copy->get<ZoomMsgText1>();
