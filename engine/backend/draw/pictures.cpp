@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/backend/draw/painter.hpp"
+#include "engine/res/media_check.hpp"
 #include "engine/sys/log.hpp"
 
 namespace engine::draw {
@@ -78,6 +79,11 @@ PictureTextures& PictureCache::get(const std::string& file) {
 PictureTextures PictureCache::decode(const std::string& file) {
   auto t0 = std::chrono::steady_clock::now();
   PictureTextures out;
+  if (std::string why = res::picture_file_refusal(file); !why.empty()) {
+    log::write("draw: " + why + "; drawn as a plain rectangle");
+    out.failed = true;
+    return out;
+  }
   SDL_Surface* loaded = IMG_Load(file.c_str());
   if (!loaded) {
     log::write("draw: cannot decode picture " + file + ": " + IMG_GetError());
