@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/res/media_check.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/res/scene_reader.hpp"
 #include "engine/ui/graphic.hpp"
@@ -76,9 +77,14 @@ struct Checker {
 
   void resources() {
     each([&](Object& o) {
-      if (auto* img = o.get<engine::Image>())
-        if (img->picture && img->picture->file.empty())
+      if (auto* img = o.get<engine::Image>()) {
+        if (!img->picture) return;
+        if (img->picture->file.empty()) {
           fail("picture \"" + img->picture->path + "\" of " + o.name() + " is missing");
+        } else if (std::string why = engine::res::picture_file_refusal(img->picture->file); !why.empty()) {
+          fail(o.name() + ": " + why);
+        }
+      }
     });
   }
 };
@@ -254,7 +260,21 @@ int check_scenes(const std::string& content_dir) {
       problems += c.problems;
       continue;
     }
-    for (auto& oj : (*json)["objects"]) c.roots.push_back(engine::read_object(oj));
+    const auto& objects = (*json)["objects"];
+    bool read = objects.is_array();
+    for (std::size_t k = 0; read && k < objects.size(); ++k) {
+      std::string error;
+      c.roots.push_back(engine::read_object(objects[k], &error, "/objects/" + std::to_string(k)));
+      if (!c.roots.back()) {
+        c.fail("refused: " + error);
+        c.roots.pop_back();
+        read = false;
+      }
+    }
+    if (!read) {
+      problems += c.problems;
+      continue;
+    }
     c.resources();
     if (i == 0)
       check_title(c);
@@ -262,21 +282,34 @@ int check_scenes(const std::string& content_dir) {
       check_stage(c, static_cast<int>(i) - 1, tables.pu_escvs[i - 1]);
     problems += c.problems;
   }
-  // Resources the code loads by path.
-  auto need = [&](const std::string& path, std::initializer_list<const char*> ext) {
-    if (!engine::res::resolve(path, ext)) {
+  // Resources the code loads by path: each must be there and must load, not merely exist.
+  auto need = [&](const std::string& path, std::initializer_list<const char*> ext,
+                  const std::function<std::string(const std::string&)>& load) {
+    auto file = engine::res::resolve(path, ext);
+    std::string why = file ? load(*file) : "is missing";
+    if (!why.empty()) {
       ++problems;
-      std::printf("resources: \"%s\" is missing\n", path.c_str());
+      std::printf("resources: \"%s\" %s\n", path.c_str(), why.c_str());
     }
   };
-  for (const char* p : {"Prefabs/Esc_MovieT1", "Prefabs/ZoomMsgText1"}) need(p, {".json"});
+  for (const char* p : {"Prefabs/Esc_MovieT1", "Prefabs/ZoomMsgText1"})
+    need(p, {".json"}, [p](const std::string&) -> std::string {
+      auto json = engine::res::load_json(p);
+      if (!json) return "is not valid JSON";
+      std::string error;
+      auto copy = engine::read_object(*json, &error);
+      if (!copy) return "is refused: " + error;
+      const std::string behaviour = std::string(p).substr(8);  // the template's own behaviour
+      if (!copy->find_component(behaviour)) return "carries no " + behaviour;
+      return "";
+    });
   for (const char* p : {"Sprites/esc/movie/freethebird", "Sprites/esc/stage01/movie/free",
                         "Sprites/esc/stage02/movie/free1", "Sprites/esc/stage02/movie/free2"})
-    need(p, {".png", ".jpg"});
+    need(p, {".png", ".jpg"}, engine::res::picture_file_refusal);
   for (const char* s : {"se_OpenWood", "se_DoorNotOpen", "se_ItemGet", "se_Ending", "se_OpenMetal", "se_Move",
                         "se_Cut", "se_Jya", "se_Paper", "se_Cloth", "se_Screw", "se_Water", "se_KeyOpen",
                         "se_NumberSet"})
-    need(std::string("Audio/") + s, {".wav", ".ogg"});
+    need(std::string("Audio/") + s, {".wav", ".ogg"}, engine::res::sound_file_refusal);
   std::printf("scene check: %d problem(s) in %s\n", problems, content_dir.c_str());
   return problems == 0 ? 0 : 1;
 }

@@ -3,20 +3,39 @@
 
 #include <stdexcept>
 
+#include "engine/sys/log.hpp"
 #include "engine/ui/canvas.hpp"
 #include "game/core/com_obj.hpp"
 #include "game/stage/game_mgr.hpp"
 
 namespace game {
 
+namespace {
+
+std::string path_of(const engine::Object& o) {
+  std::string p = o.name();
+  for (const engine::Object* q = o.parent(); q; q = q->parent()) p = q->name() + "/" + p;
+  return p;
+}
+
+}  // namespace
+
 void add_guarded_tap(engine::Behaviour& listener, std::function<void()> tap) {
+  engine::Behaviour* who = &listener;
   listener.object().get_or_add<engine::EventTrigger>().add_pointer_down(
-      [tap = std::move(tap)](const engine::PointerEvent&) {
+      [tap = std::move(tap), who](const engine::PointerEvent&) {
+        // A malformed name, an index out of range or a missing object ends the tap; one line says
+        // which listener on which object gave up and why, so a broken scene or template shows.
+        std::string reason;
         try {
           tap();
+          return;
+        } catch (const std::exception& e) {
+          reason = e.what();
         } catch (...) {
-          // A malformed name, an index out of range or a missing object: the tap just ends.
+          reason = "an unknown failure";
         }
+        engine::log::write("tap ended: " + who->type_name() + " on \"" + path_of(who->object()) + "\": " + reason);
       });
 }
 

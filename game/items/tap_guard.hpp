@@ -15,8 +15,8 @@ class ComObj;
 class GameMgr;
 
 // Adds a pointer-down entry to the event trigger of the listener's own object (made if absent).
-// The entry ignores the event and runs `tap` under the guard: whatever goes wrong ends the tap
-// silently and keeps the changes already made.
+// The entry ignores the event and runs `tap` under the guard: whatever goes wrong ends the tap,
+// keeps the changes already made, and writes one log line (the listener, its object, the reason).
 void add_guarded_tap(engine::Behaviour& listener, std::function<void()> tap);
 
 // The single instances; throw when the scene has none.

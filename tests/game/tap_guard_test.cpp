@@ -1,5 +1,5 @@
-// Malformed names and missing objects end a tap on any items listener silently, keeping what the
-// tap had already changed.
+// Malformed names and missing objects end a tap on any items listener, keeping what the tap had
+// already changed, with one log line naming the listener and its object.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -14,6 +14,7 @@ struct BadName {
   const char* object;   // the object whose name carries the numbers
   const char* renamed;  // what the scene calls it instead
   const char* below;    // path from it to the listener
+  bool fails = true;    // false: the listener's own rule ignores the number (no failure to log)
 };
 
 void PrintTo(const BadName& b, std::ostream* os) {
@@ -38,7 +39,11 @@ TEST_P(MalformedName, EndsTheTapWithNothingChanged) {
   s.fire(std::string(b.renamed) + b.below);
   EXPECT_EQ(to_json(static_cast<const EscapeState&>(s.com())), before);
   EXPECT_TRUE(s.h.sounds().empty());
-  EXPECT_TRUE(s.h.log_lines().empty());
+  const auto lines = s.h.log_lines();
+  ASSERT_EQ(lines.size(), b.fails ? 1u : 0u);
+  if (!b.fails) return;
+  EXPECT_EQ(lines[0].rfind("tap ended: ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(b.renamed), std::string::npos) << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/Input_BtnAreaObject/Input_Btn_RI"},
         BadName{"Input_Btn_00_00_Mask", "Input_Btn_00_0", "/Input_BtnAreaObject/Input_Btn_RI"},
         BadName{"Input_Btn_00_00_Mask", "Input_Btn_0", "/Input_BtnAreaObject/Input_Btn_RI"},
-        BadName{"Zoom_Spot_03", "Zoom_Spot_3", ""}, BadName{"Zoom_Spot_03", "Zoom_Spot_-1", ""},
-        BadName{"Zoom_Spot_03", "Zoom_Spot_21", ""}));
+        BadName{"Zoom_Spot_03", "Zoom_Spot_3", ""}, BadName{"Zoom_Spot_03", "Zoom_Spot_-1", "", false},
+        BadName{"Zoom_Spot_03", "Zoom_Spot_21", "", false}));
 
 TEST(TapGuard, AMissingObjectEndsTheTapKeepingEarlierChanges) {
   StageScene s;
