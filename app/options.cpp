@@ -1,5 +1,6 @@
 #include "app/options.hpp"
 
+#include <charconv>
 #include <cstdio>
 
 namespace app {
@@ -54,8 +55,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.sets.push_back(v);
     } else if (a == "--size") {
       if (!value(v)) return std::nullopt;
+      // Read whole with from_chars: sscanf's %d wraps a number too large for an int.
       int w = 0, h = 0;
-      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
+      const auto x = v.find('x');
+      const char* end = v.data() + v.size();
+      auto [wend, wec] = std::from_chars(v.data(), v.data() + (x == std::string::npos ? 0 : x), w);
+      auto [hend, hec] = x == std::string::npos ? std::from_chars_result{end, std::errc::invalid_argument}
+                                                 : std::from_chars(v.data() + x + 1, end, h);
+      if (x == std::string::npos || wec != std::errc() || hec != std::errc() || wend != v.data() + x || hend != end ||
+          w < 64 || h < 64 || w > 16384 || h > 16384) {
         *error = "--size needs WxH, got " + v;
         return std::nullopt;
       }
@@ -63,9 +71,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.height = h;
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
-      try {
-        o.frames = std::stol(v);
-      } catch (...) {
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.frames);
+      if (ec != std::errc() || end != v.data() + v.size() || o.frames < 0) {
         *error = "--frames needs a number";
         return std::nullopt;
       }

@@ -1,10 +1,15 @@
 #include "app/replay.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <type_traits>
+#include <unistd.h>
 
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio.hpp"
@@ -74,6 +79,62 @@ bool inside_subtree(const Object* o, const Object& root) {
 }
 
 json vec3(engine::Vec3 v) { return json::array({v.x, v.y, v.z}); }
+
+// A whole word as a number of type T, finite and within [lo, hi]; nullopt otherwise.
+template <typename T>
+std::optional<T> number(const std::string& word, T lo, T hi) {
+  T v{};
+  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>)
+    if (!std::isfinite(v)) return std::nullopt;
+  if (v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+// How deep an expected value may nest; comparing and printing walk it by recursion.
+constexpr int kMaxExpectedDepth = 64;
+// How much of a value a failure message shows.
+constexpr std::size_t kMaxShownChars = 400;
+
+int depth_of(const json& j) {
+  int deepest = 0;
+  std::vector<std::pair<const json*, int>> todo{{&j, 1}};
+  while (!todo.empty()) {
+    auto [v, d] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, d);
+    if (d > kMaxExpectedDepth) break;
+    if (v->is_structured())
+      for (const auto& child : *v) todo.push_back({&child, d + 1});
+  }
+  return deepest;
+}
+
+std::string shown(const json& j) {
+  std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (text.size() > kMaxShownChars) text = text.substr(0, kMaxShownChars) + "... (" + std::to_string(text.size()) + " characters)";
+  return text;
+}
+
+// Copies a finished file to `to`, checking every write: a full disk or a device that takes no
+// data is an error, not a silent loss.
+bool copy_checked(const std::string& from, const std::string& to, std::string* error) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!in || !out) {
+    *error = "cannot open " + to;
+    return false;
+  }
+  out << in.rdbuf();
+  out.flush();
+  out.close();
+  if (!out) {
+    *error = "cannot write " + to;
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -167,8 +228,10 @@ json ReplayRunner::state() const {
 }
 
 int ReplayRunner::run_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path);
+  if (!in.is_open() || !in) {
     std::fprintf(stderr, "replay: cannot read %s\n", path.c_str());
     return 2;
   }
@@ -191,7 +254,8 @@ int ReplayRunner::run_lines(const std::vector<std::string>& lines, const std::st
     std::string error;
     int rc = execute(words, line, &error);
     if (rc != 0) {
-      std::fprintf(stderr, "%s:%zu: %s\n  %s\n", source.c_str(), n + 1, error.c_str(), line.c_str());
+      const std::string shown_line = line.size() > kMaxShownChars ? line.substr(0, kMaxShownChars) + "..." : line;
+      std::fprintf(stderr, "%s:%zu: %s\n  %s\n", source.c_str(), n + 1, error.c_str(), shown_line.c_str());
       return rc;
     }
   }
@@ -220,9 +284,14 @@ int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& 
 
   if (cmd == "tap") {
     if (!need(1)) return 2;
-    if (w.size() >= 3 && w[1].find_first_not_of("0123456789.-") == std::string::npos &&
-        w[2].find_first_not_of("0123456789.-") == std::string::npos) {
-      tap_at({std::stof(w[1]), std::stof(w[2])});
+    if (w.size() >= 3 && w[1].find_first_not_of("0123456789.-+eE") == std::string::npos &&
+        w[2].find_first_not_of("0123456789.-+eE") == std::string::npos) {
+      auto x = number<float>(w[1], -1e6f, 1e6f), y = number<float>(w[2], -1e6f, 1e6f);
+      if (!x || !y) {
+        *error = "tap needs two numbers (screen pixels), got " + w[1] + " " + w[2];
+        return 2;
+      }
+      tap_at({*x, *y});
       return 0;
     }
     Object* o = object_at(w[1]);
@@ -281,11 +350,15 @@ int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& 
       if (cmd == "slide") {
         auto* s = o->get<engine::Slider>();
         if (!s) throw std::runtime_error(w[1] + " is not a slider");
-        s->set_value(std::stof(w[2]));
+        auto v = number<float>(w[2], -1e9f, 1e9f);
+        if (!v) throw std::runtime_error("slide needs a number, got " + w[2]);
+        s->set_value(*v);
       } else if (cmd == "choose") {
         auto* d = o->get<engine::Dropdown>();
         if (!d) throw std::runtime_error(w[1] + " is not a drop-down");
-        d->set_value(std::stoi(w[2]));
+        auto v = number<int>(w[2], 0, 1 << 20);
+        if (!v) throw std::runtime_error("choose needs an index, got " + w[2]);
+        d->set_value(*v);
       } else {
         auto* t = o->get<engine::Toggle>();
         if (!t) throw std::runtime_error(w[1] + " is not a toggle");
@@ -300,23 +373,29 @@ int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& 
   }
   if (cmd == "frames" || cmd == "seconds") {
     if (!need(1)) return 2;
-    try {
-      long n = cmd == "frames" ? std::stol(w[1]) : std::lround(std::stod(w[1]) * 60.0);
-      run_frames(n);
-    } catch (...) {
+    // A day of frames at most: a longer script is a typing error, not a test.
+    constexpr long kMaxFrames = 24L * 3600 * 60;
+    std::optional<long> n;
+    if (cmd == "frames") {
+      n = number<long>(w[1], 0, kMaxFrames);
+    } else if (auto sec = number<double>(w[1], 0, kMaxFrames / 60.0)) {
+      n = std::lround(*sec * 60.0);
+    }
+    if (!n) {
       *error = "bad number " + w[1];
       return 2;
     }
+    run_frames(*n);
     return 0;
   }
   if (cmd == "resize") {
     if (!need(2)) return 2;
-    int width = std::atoi(w[1].c_str()), height = std::atoi(w[2].c_str());
-    if (width < 64 || height < 64) {
-      *error = "bad size";
+    auto width = number<int>(w[1], 64, 16384), height = number<int>(w[2], 64, 16384);
+    if (!width || !height) {
+      *error = "resize needs a width and a height of 64 to 16384 pixels";
       return 2;
     }
-    backend_.resize(width, height);
+    backend_.resize(*width, *height);
     return 0;
   }
   if (cmd == "dump") {
@@ -348,7 +427,11 @@ int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& 
     std::string expected_text = rest_after(line, obj ? 3 : 2);
     json expected = json::parse(expected_text, nullptr, false);
     if (expected.is_discarded()) {
-      *error = "expected value is not JSON: " + expected_text;
+      *error = "expected value is not JSON: " + expected_text.substr(0, kMaxShownChars);
+      return 2;
+    }
+    if (depth_of(expected) > kMaxExpectedDepth) {
+      *error = "expected value nests deeper than " + std::to_string(kMaxExpectedDepth) + " levels";
       return 2;
     }
     json actual;
@@ -359,7 +442,7 @@ int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& 
       return 1;
     }
     if (!json_close(actual, expected)) {
-      *error = "expectation failed: " + ptr + "\n    expected " + expected.dump() + "\n    actual   " + actual.dump();
+      *error = "expectation failed: " + ptr + "\n    expected " + shown(expected) + "\n    actual   " + shown(actual);
       return 1;
     }
     return 0;
@@ -390,7 +473,14 @@ int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& 
   }
   if (cmd == "shot") {
     if (!need(1)) return 2;
-    if (!backend_.save_shot(w[1], error)) {
+    // Drawn into a file of our own first: the picture writer does not report a failed write,
+    // so the copy to the destination is what checks that every byte arrived.
+    const std::string drawn =
+        (std::filesystem::temp_directory_path() / ("escape-shot-" + std::to_string(::getpid()) + ".png")).string();
+    bool ok = backend_.save_shot(drawn, error) && copy_checked(drawn, w[1], error);
+    std::error_code ec;
+    std::filesystem::remove(drawn, ec);
+    if (!ok) {
       *error = "shot " + w[1] + ": " + *error;
       return 2;
     }
