@@ -33,11 +33,28 @@ std::vector<std::string>& log() {
   static std::vector<std::string> l;
   return l;
 }
+std::vector<AudioSource*>& sources() {
+  static std::vector<AudioSource*> s;
+  return s;
+}
 
 }  // namespace
 
 Device& device() { return *current(); }
-void set_device(std::unique_ptr<Device> d) { current() = std::move(d); }
+void set_device(std::unique_ptr<Device> d) {
+  std::vector<bool> looping;
+  for (AudioSource* s : sources()) {
+    looping.push_back(s->loop && s->clip && current()->is_playing(s->channel_));
+    current()->close_channel(s->channel_);
+  }
+  current() = std::move(d);
+  for (std::size_t i = 0; i < sources().size(); ++i) {
+    AudioSource* s = sources()[i];
+    s->channel_ = current()->open_channel();
+    current()->set_volume(s->channel_, s->volume_);
+    if (looping[i]) current()->play(s->channel_, *s->clip, true, s->volume_);
+  }
+}
 std::unique_ptr<Device> make_silent_device() { return std::make_unique<SilentDevice>(); }
 
 std::vector<std::string> take_played() {
@@ -52,8 +69,12 @@ void record_played(const std::string& name) { log().push_back(name); }
 
 namespace engine {
 
-AudioSource::AudioSource() : channel_(audio::device().open_channel()) {}
-AudioSource::~AudioSource() { audio::device().close_channel(channel_); }
+AudioSource::AudioSource() : channel_(audio::device().open_channel()) { audio::sources().push_back(this); }
+AudioSource::~AudioSource() {
+  auto& all = audio::sources();
+  all.erase(std::find(all.begin(), all.end(), this));
+  audio::device().close_channel(channel_);
+}
 
 void AudioSource::play() {
   if (!clip) return;

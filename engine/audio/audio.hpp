@@ -25,6 +25,8 @@ class Device {
 
 // The device in use; by default a silent one that keeps no sound (headless).
 Device& device();
+// Switches devices at any time (a sound device that opens after the first frame): every
+// audio source takes a channel on the new device and goes on with its looping clip there.
 void set_device(std::unique_ptr<Device> d);
 std::unique_ptr<Device> make_silent_device();
 
@@ -55,6 +57,7 @@ class AudioSource : public Configurable {
   void configure(const nlohmann::json& j) override;
 
  private:
+  friend void audio::set_device(std::unique_ptr<audio::Device> d);
   int channel_;
   float volume_ = 1;
 };

@@ -65,19 +65,32 @@ TEST(MixerDevice, MusicLoopsOneShotsOverlapAndStopSilencesAChannel) {
 
   dev->play(music, clip("bgm_test"), true, 0.5f);
   EXPECT_TRUE(dev->is_playing(music));
+  EXPECT_TRUE(Mix_PlayingMusic()) << "a looping clip streams as music";
+  EXPECT_EQ(Mix_Playing(-1), 0) << "and is not decoded into a channel";
   EXPECT_FALSE(dev->is_playing(effects));
   for (int i = 0; i < 3; ++i) dev->play_one_shot(effects, long_clip(), 1);
-  EXPECT_EQ(Mix_Playing(-1), 4) << "three one-shots at once, beside the music";
+  EXPECT_EQ(Mix_Playing(-1), 3) << "three one-shots at once, beside the music";
   EXPECT_FALSE(dev->is_playing(effects)) << "one-shots are not the channel's clip";
   for (int i = 0; i < 10; ++i) dev->play_one_shot(effects, long_clip(), 1);  // more than its voices
-  EXPECT_EQ(Mix_Playing(-1), 5) << "the oldest one-shots give way; the music plays on";
+  EXPECT_EQ(Mix_Playing(-1), 4) << "the oldest one-shots give way";
+  EXPECT_TRUE(Mix_PlayingMusic()) << "the music plays on";
 
+  // A second looping clip while the music streams plays decoded on its own channel.
+  dev->play(effects, long_clip(), true, 1);
+  EXPECT_TRUE(dev->is_playing(effects));
+  EXPECT_TRUE(Mix_PlayingMusic());
   dev->stop(effects);
-  EXPECT_EQ(Mix_Playing(-1), 1) << "stopping the effects ends their one-shots, not the music";
+  EXPECT_EQ(Mix_Playing(-1), 0) << "stopping the effects ends their one-shots and clip";
+  EXPECT_TRUE(dev->is_playing(music)) << "not the music";
   dev->set_volume(music, 0.25f);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+  dev->play(music, long_clip(), false, 1);  // a plain clip in place of the music
+  EXPECT_FALSE(Mix_PlayingMusic());
   EXPECT_TRUE(dev->is_playing(music));
+  dev->play(music, clip("bgm_test"), true, 1);
   dev->stop(music);
   EXPECT_FALSE(dev->is_playing(music));
+  EXPECT_FALSE(Mix_PlayingMusic());
 
   // A clip that cannot be read is a failed load, reported once; a channel the device never
   // opened is ignored.
@@ -91,6 +104,33 @@ TEST(MixerDevice, MusicLoopsOneShotsOverlapAndStopSilencesAChannel) {
 
   dev->close_channel(music);
   EXPECT_EQ(dev->open_channel(), music) << "a closed channel's mixer channels are used again";
+}
+
+// The window opens its sound device after the first frame: sources made before it take
+// channels on it, and the music that "played" on the silent device goes on there.
+TEST(MixerDevice, SourcesMoveToADeviceThatOpensLater) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  {
+    engine::AudioSource bgm, se;
+    bgm.clip = std::make_shared<engine::res::AudioClip>(clip("bgm_test"));
+    bgm.loop = true;
+    bgm.set_volume(0.5f);
+    bgm.play();
+    se.clip = std::make_shared<engine::res::AudioClip>(long_clip());
+    se.play();  // a plain clip is over at once on the silent device: nothing to carry over
+    auto dev = engine::backend::make_mixer_device();
+    ASSERT_NE(dev, nullptr);
+    engine::audio::set_device(std::move(dev));
+    EXPECT_TRUE(bgm.is_playing());
+    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_FALSE(se.is_playing());
+    se.play_one_shot(long_clip());
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the effects channel works on the new device";
+    engine::audio::set_device(engine::audio::make_silent_device());
+    EXPECT_TRUE(bgm.is_playing()) << "and back on the silent one";
+  }
+  engine::audio::take_played();
 }
 
 TEST(MixerDevice, NoAudioDeviceMeansSilenceAndOneLogLine) {

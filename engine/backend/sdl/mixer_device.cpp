@@ -2,6 +2,10 @@
 // channels: the first plays its clip (looping or not), the others are voices for one-shots so
 // that quick effects overlap instead of cutting each other off. Stopping a channel silences
 // its one-shots too, as the game expects of "stop the effects".
+//
+// A looping clip is music: it streams from its file through SDL_mixer's one music stream
+// instead of being decoded whole into memory on the frame that starts it. Only one channel
+// can hold the stream; a second looping clip meanwhile plays decoded, as any other clip.
 #include "engine/backend/sdl/mixer_device.hpp"
 
 #include <SDL.h>
@@ -26,7 +30,10 @@ int mixer_volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.
 class MixerDevice : public audio::Device {
  public:
   ~MixerDevice() override {
+    Mix_HaltMusic();
     Mix_HaltChannel(-1);
+    for (auto& [file, music] : music_)
+      if (music) Mix_FreeMusic(music);
     for (auto& [file, chunk] : chunks_)
       if (chunk) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
@@ -57,6 +64,19 @@ class MixerDevice : public audio::Device {
 
   void play(int ch, const res::AudioClip& clip, bool loop, float volume) override {
     if (!valid(ch)) return;
+    if (music_channel_ == ch) stop_music();
+    if (loop && music_channel_ == 0) {
+      if (Mix_Music* m = load_music(clip)) {
+        Mix_HaltChannel(base(ch));
+        Mix_VolumeMusic(mixer_volume(volume));
+        if (Mix_PlayMusic(m, -1) == 0) {
+          music_channel_ = ch;
+          return;
+        }
+        log::write("audio: cannot play " + clip.path + ": " + Mix_GetError());
+        return;
+      }
+    }
     Mix_Chunk* chunk = load(clip);
     if (!chunk) return;
     int main = base(ch);
@@ -66,11 +86,13 @@ class MixerDevice : public audio::Device {
 
   void stop(int ch) override {
     if (!valid(ch)) return;
+    if (music_channel_ == ch) stop_music();
     for (int c = base(ch); c < base(ch) + kBlock; ++c) Mix_HaltChannel(c);
   }
 
   void set_volume(int ch, float volume) override {
     if (!valid(ch)) return;
+    if (music_channel_ == ch) Mix_VolumeMusic(mixer_volume(volume));
     for (int c = base(ch); c < base(ch) + kBlock; ++c) Mix_Volume(c, mixer_volume(volume));
   }
 
@@ -90,7 +112,11 @@ class MixerDevice : public audio::Device {
     Mix_PlayChannel(voice, chunk, 0);
   }
 
-  bool is_playing(int ch) const override { return valid(ch) && Mix_Playing(base(ch)) != 0; }
+  bool is_playing(int ch) const override {
+    if (!valid(ch)) return false;
+    if (music_channel_ == ch && Mix_PlayingMusic()) return true;
+    return Mix_Playing(base(ch)) != 0;
+  }
 
  private:
   // Channels opened before this device (under the silent one) are not ours: ignored.
@@ -109,23 +135,44 @@ class MixerDevice : public audio::Device {
     return chunk;
   }
 
+  // Music opens its file and reads no more than its header here; a file that cannot stream
+  // (or any other failure) leaves the clip to the decoded path, which reports it.
+  Mix_Music* load_music(const res::AudioClip& clip) {
+    auto it = music_.find(clip.file);
+    if (it != music_.end()) return it->second;
+    Mix_Music* m = clip.file.empty() ? nullptr : Mix_LoadMUS(clip.file.c_str());
+    music_[clip.file] = m;
+    return m;
+  }
+  void stop_music() {
+    Mix_HaltMusic();
+    music_channel_ = 0;
+  }
+
   std::vector<bool> open_;
   std::map<std::string, Mix_Chunk*> chunks_;
+  std::map<std::string, Mix_Music*> music_;
+  int music_channel_ = 0;  // the engine channel streaming music, 0: none
 };
 
 }  // namespace
 
-std::unique_ptr<audio::Device> make_mixer_device() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log::write(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs silent");
+std::unique_ptr<audio::Device> make_mixer_device(std::string* failure) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<audio::Device> {
+    std::string line = "audio: no audio device (" + why + "); the game runs silent";
+    if (failure)
+      *failure = line;
+    else
+      log::write(line);
     return nullptr;
-  }
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(SDL_GetError());
   Mix_Init(MIX_INIT_OGG);
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    log::write(std::string("audio: no audio device (") + Mix_GetError() + "); the game runs silent");
+    std::string why = Mix_GetError();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return fail(why);
   }
   Mix_AllocateChannels(0);
   return std::make_unique<MixerDevice>();

@@ -4,10 +4,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -39,10 +41,13 @@ class Window : public Backend {
     // SDL starts with text input on; the keyboard only types into a focused field.
     SDL_StopTextInput();
     sync_screen_size();
-    if (auto dev = make_mixer_device()) {
-      audio::set_device(std::move(dev));
-      own_audio_ = true;
-    }
+    // Opening the sound device takes tens of milliseconds, and a failed open waits about
+    // 100 ms more for SDL's device watcher to stop: neither holds up the first frame. The
+    // game plays silent until the device is there.
+    audio_opener_ = std::thread([this] {
+      opened_audio_ = make_mixer_device(&audio_failure_);
+      audio_ready_ = true;
+    });
     sys::set_url_opener([](const std::string& url) {
       if (SDL_OpenURL(url.c_str()) != 0) log::write("open url " + url + " failed: " + SDL_GetError());
     });
@@ -53,6 +58,8 @@ class Window : public Backend {
 
   ~Window() override {
     sys::set_url_opener(nullptr);
+    if (audio_opener_.joinable()) audio_opener_.join();
+    take_audio();
     if (own_audio_) audio::set_device(audio::make_silent_device());
     painter_.reset();
     SDL_StopTextInput();
@@ -65,6 +72,10 @@ class Window : public Backend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     sync_text_input();
+    if (audio_ready_ && audio_opener_.joinable()) {
+      audio_opener_.join();
+      take_audio();
+    }
   }
 
   bool quit_requested() const override { return quit_; }
@@ -124,6 +135,14 @@ class Window : public Backend {
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  void take_audio() {
+    if (!audio_failure_.empty()) log::write(audio_failure_);
+    audio_failure_.clear();
+    if (!opened_audio_) return;
+    audio::set_device(std::move(opened_audio_));
+    own_audio_ = true;
+  }
 
   std::pair<int, int> draw_frame() {
     int w = 0, h = 0;
@@ -254,6 +273,11 @@ class Window : public Backend {
   bool quit_ = false;
   bool text_input_ = false;
   bool own_audio_ = false;
+  std::thread audio_opener_;
+  std::atomic<bool> audio_ready_{false};
+  // Set by the opener before audio_ready_.
+  std::unique_ptr<audio::Device> opened_audio_;
+  std::string audio_failure_;
   int measured_frames_ = 0;
   double refresh_rate_ = 60;
   Clock::time_point measure_start_{};
@@ -275,18 +299,48 @@ bool gl_in_software(SDL_Renderer* r) {
          std::strstr(n, "swrast");
 }
 
+// Without a graphics device GL can only rasterise on the CPU. Deciding that before any GL
+// context exists saves making one just to find out (about 90 ms and 70 MB of driver here).
+bool no_graphics_device() {
+#ifdef __linux__
+  const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (forced && *forced && std::strcmp(forced, "0") != 0) return true;
+  std::error_code ec;
+  for (const char* dev : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"})
+    if (std::filesystem::exists(dev, ec)) return false;
+  return true;
+#else
+  return false;
+#endif
+}
+
+int software_driver_index() {
+  for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "software") == 0) return i;
+  }
+  return -1;
+}
+
 SDL_Renderer* create_renderer(SDL_Window* w) {
   // Accelerated with vsync, then accelerated, then software. A driver that names one renderer
   // (SDL_RENDER_DRIVER) is obeyed as it is.
-  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (r && !(asked && *asked) && gl_in_software(r)) {
-    SDL_DestroyRenderer(r);
-    r = nullptr;
+  const bool chosen = asked && *asked;
+  SDL_Renderer* r = nullptr;
+  if (chosen || !no_graphics_device()) {
+    r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+    // A device can be there and still go unused (a virtual display): only then is GL tried and
+    // given up.
+    if (r && !chosen && gl_in_software(r)) {
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+    }
   }
-  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
-  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  const int software = software_driver_index();
+  if (!r) r = SDL_CreateRenderer(w, software, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+  if (!r) r = SDL_CreateRenderer(w, software, SDL_RENDERER_SOFTWARE);
   return r;
 }
 
