@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio.hpp"
+#include "checks.hpp"
 #include "jobs.hpp"
 #include "stage.hpp"
 #include "ui.hpp"
@@ -44,6 +45,15 @@ int main(int argc, char** argv) {
       if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (auto& f : files) stages.push_back(stage::load(f.string()));
+    std::string faults;
+    // Every check runs on every stage, so one build lists all that needs mending.
+    for (size_t i = 0; i < files.size(); ++i)
+      for (auto check : {checks::closeups, checks::legibility}) try {
+          check(stages[i], files[i].string());
+        } catch (const std::exception& e) {
+          faults += std::string(faults.empty() ? "" : "\n") + e.what();
+        }
+    if (!faults.empty()) throw std::runtime_error(faults);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "builder: %s\n", e.what());
     return 1;

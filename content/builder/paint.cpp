@@ -67,13 +67,15 @@ bool Painter::save(const std::string& path) {
   return true;
 }
 
-int Painter::alpha_at(int x, int y) {
+std::uint32_t Painter::pixel_at(int x, int y) {
   cairo_surface_flush(surface_);
   const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
   std::uint32_t px;
-  std::memcpy(&px, row + x * 4, 4);  // ARGB32: alpha in the top byte of the native word
-  return static_cast<int>(px >> 24);
+  std::memcpy(&px, row + x * 4, 4);  // ARGB32 in a native word
+  return px;
 }
+
+int Painter::alpha_at(int x, int y) { return static_cast<int>(pixel_at(x, y) >> 24); }
 
 void Painter::clip_rect(double x, double y, double w, double h) {
   cairo_rectangle(cr_, x, y, w, h);

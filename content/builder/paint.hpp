@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class Painter {
   bool save(const std::string& path);
   // Opacity 0..255 of pixel (x, y) of what has been drawn so far.
   int alpha_at(int x, int y);
+  // Premultiplied ARGB of pixel (x, y), as Cairo keeps it.
+  std::uint32_t pixel_at(int x, int y);
 
   void save_state() { cairo_save(cr_); }
   void restore_state() { cairo_restore(cr_); }

@@ -82,15 +82,6 @@ std::string default_help(const std::string& kind) {
   return "Tap a wheel to turn it, then OK";
 }
 
-// The view a zoom shows, in room coordinates of its room.
-Rect zoom_view(const Zoom& z, int rows) {
-  double sx = -z.x / z.scale, sy = -z.y / z.scale;
-  double room_cy = rows * kRoomH / 2 - kRoomH / 2 - kRoomH * z.room;
-  double cx = sx + kRoomW / 2, cy = kRoomH / 2 - (sy - room_cy);
-  double w = kRoomW / z.scale, h = kRoomH / z.scale;
-  return {cx - w / 2, cy - h / 2, w, h};
-}
-
 // Sheet-local position (centre origin, y up) of a point of room r.
 double sheet_x(double px) { return px - kRoomW / 2; }
 double sheet_y(const Stage& s, int room, double py) { return s.rooms * kRoomH / 2 - kRoomH * room - py; }
@@ -157,6 +148,14 @@ void check_against_game(const Stage& s, const std::string& path) {
 }
 
 }  // namespace
+
+Rect zoom_view(const Zoom& z, int rows) {
+  double sx = -z.x / z.scale, sy = -z.y / z.scale;
+  double room_cy = rows * kRoomH / 2 - kRoomH / 2 - kRoomH * z.room;
+  double cx = sx + kRoomW / 2, cy = kRoomH / 2 - (sy - room_cy);
+  double w = kRoomW / z.scale, h = kRoomH / z.scale;
+  return {cx - w / 2, cy - h / 2, w, h};
+}
 
 Stage load(const std::string& path) {
   std::ifstream in(path);
@@ -226,6 +225,10 @@ Stage load(const std::string& path) {
     z.y = v[1].get<double>();
     z.scale = v[2].get<double>();
     z.spot = zj.contains("spot") ? rect_of(zj["spot"], path) : zoom_view(z, s.rooms);
+    if (zj.contains("when")) {
+      z.when_action = zj["when"].at("action").get<int>();
+      z.when_chips = zj["when"].at("chips").get<std::vector<int>>();
+    }
     s.zooms.push_back(z);
   }
   for (auto& rj : j.at("releases")) s.releases.push_back({rj.at("path").get<std::string>(), rj.value("art", json::array())});
@@ -314,16 +317,19 @@ int input_rows(const Stage& s) {
   return (n + 4) / 5;
 }
 
-// The room as it looks with every action in its resting chip: what the zoom views show.
-void draw_room_full(Painter& p, const Stage& s, int room) {
+}  // namespace
+
+void draw_room_full(Painter& p, const Stage& s, int room, const ChipOverride* swap) {
   looks::draw_room_static(p, s.room_looks[room]);
   for (auto& a : s.actions) {
-    if (a.room != room || a.sheet_chip < 0) continue;
+    bool swapped = swap && swap->action == a.id;
+    int chip = swapped ? swap->chip : a.sheet_chip;
+    if (a.room != room || chip < 0) continue;
     p.save_state();
     p.translate(a.r.x, a.r.y);
-    looks::draw_action(p, a, a.sheet_chip);
+    looks::draw_action(p, a, chip);
     for (auto& c : a.clicks)
-      if (c.chip == a.sheet_chip) {
+      if (c.chip == chip && !(swapped && !swap->overlays)) {
         p.save_state();
         p.translate(c.r.x, c.r.y);
         looks::draw_click_overlay(p, s, c);
@@ -332,6 +338,8 @@ void draw_room_full(Painter& p, const Stage& s, int room) {
     p.restore_state();
   }
 }
+
+namespace {
 
 void face_chip(Painter& p, const Input& in, int button, int v, double w, double h) {
   looks::draw_face(p, in, button, v, w, h);

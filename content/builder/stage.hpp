@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jobs.hpp"
+#include "paint.hpp"
 
 namespace stage {
 
@@ -64,6 +65,10 @@ struct Zoom {
   int room = 0;
   Rect spot;  // the tappable spot; the view itself comes from the game's zoom table
   double x = 0, y = 0, scale = 1;
+  // A close-up that the rules open only while one action shows certain chips ("when"): the check of
+  // what it shows compares those chips only.
+  int when_action = -1;
+  std::vector<int> when_chips;
 };
 
 struct Release {
@@ -90,6 +95,19 @@ struct Stage {
 // Reads and checks a description, against the game's own tables too (zoom views, answers, arrows);
 // throws std::runtime_error with a message naming the fault.
 Stage load(const std::string& path);
+
+// The part of its room that a zoom view shows, in room coordinates.
+Rect zoom_view(const Zoom& z, int rooms);
+
+// Draws room `room` as the room sheet shows it: every action in its resting chip with the
+// pictures of its click areas. `swap` draws one action in another chip instead, with or without
+// those pictures (they vanish as the click areas are used), to see what its states look like.
+struct ChipOverride {
+  int action = -1;
+  int chip = 0;
+  bool overlays = true;
+};
+void draw_room_full(paint::Painter& p, const Stage& s, int room, const ChipOverride* swap = nullptr);
 
 // Adds the jobs that draw every picture of the stage under out_dir.
 void add_picture_jobs(const Stage& s, const std::string& out_dir, Jobs& jobs);
