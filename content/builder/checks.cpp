@@ -225,3 +225,72 @@ void legibility(const stage::Stage& original, const std::string& path) {
 }
 
 }  // namespace checks
+
+namespace checks {
+
+namespace {
+
+// The shapes that carry an opening cue, with the box they cover; groups are followed.
+void find_cues(const json& list, double ox, double oy, double k, std::vector<std::pair<std::string, Rect>>& out) {
+  if (!list.is_array()) return;
+  for (auto& sh : list) {
+    std::string kind = sh.value("s", "");
+    if (kind == "group") {
+      double x = sh.contains("at") ? sh["at"][0].get<double>() : 0, y = sh.contains("at") ? sh["at"][1].get<double>() : 0;
+      find_cues(sh.value("items", json::array()), ox + x * k, oy + y * k, k * sh.value("scale", 1.0), out);
+      continue;
+    }
+    bool cue = (kind == "door" && sh.value("handle", true)) ||
+               (kind == "cabinet" && (sh.value("doors", 2) > 0 || sh.value("drawers", 0) > 0)) || kind == "cage";
+    if (kind == "padlock") {
+      double size = sh.value("size", 60.0);
+      out.push_back({kind, {ox + (sh["at"][0].get<double>() - size / 2) * k, oy + (sh["at"][1].get<double>() - size / 2) * k,
+                            size * k, size * k}});
+    } else if (cue) {
+      auto& r = sh["r"];
+      out.push_back({kind, {ox + r[0].get<double>() * k, oy + r[1].get<double>() * k, r[2].get<double>() * k,
+                            r[3].get<double>() * k}});
+    }
+  }
+}
+
+}  // namespace
+
+void openable_cues(const stage::Stage& s, const std::string& path) {
+  std::string faults;
+  auto answers = [&](int room, const Rect& box, const stage::Action* only, int chip) {
+    double cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+    for (auto& a : s.actions) {
+      if (a.room != room || (only && &a != only)) continue;
+      for (auto& c : a.clicks) {
+        if (only && c.chip != chip) continue;
+        double x = a.r.x + c.r.x, y = a.r.y + c.r.y;
+        if (cx >= x && cx <= x + c.r.w && cy >= y && cy <= y + c.r.h) return true;
+      }
+    }
+    return false;
+  };
+  auto report = [&](const std::string& kind, int room, const std::string& in) {
+    faults += (faults.empty() ? "" : "\n") + path + ": a " + kind + " in room " + std::to_string(room) + in +
+              " looks as if it opens, but no click area takes a tap on it";
+  };
+  for (int r = 0; r < s.rooms; ++r) {
+    std::vector<std::pair<std::string, Rect>> cues;
+    find_cues(s.room_looks[r].value("props", json::array()), 0, 0, 1, cues);
+    for (auto& [kind, box] : cues)
+      if (!answers(r, box, nullptr, 0)) report(kind, r, "");
+  }
+  for (auto& a : s.actions)
+    for (int c = 0; c < static_cast<int>(a.chips.size()); ++c) {
+      std::vector<std::pair<std::string, Rect>> cues;
+      json m = a.look.is_object() ? a.look : json::object();
+      if (a.chips[c].is_object())
+        for (auto& [key, v] : a.chips[c].items()) m[key] = v;
+      for (const char* key : {"shapes", "contents"}) find_cues(m.value(key, json::array()), a.r.x, a.r.y, 1, cues);
+      for (auto& [kind, box] : cues)
+        if (!answers(a.room, box, &a, c)) report(kind, a.room, " (action " + std::to_string(a.id) + ", chip " + std::to_string(c) + ")");
+    }
+  if (!faults.empty()) throw std::runtime_error(faults);
+}
+
+}  // namespace checks

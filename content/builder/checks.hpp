@@ -18,4 +18,8 @@ void closeups(const stage::Stage& s, const std::string& path);
 // 4.5:1 against what lies behind them. Small counted things (stars, fruit, dice) at least 14 px.
 void legibility(const stage::Stage& s, const std::string& path);
 
+// Things drawn as if they open (a door with its handle, a cabinet with doors or drawers, a padlock,
+// a cage) must answer a tap: their middle lies on a click area of an action of their room.
+void openable_cues(const stage::Stage& s, const std::string& path);
+
 }  // namespace checks

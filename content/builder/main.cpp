@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     std::string faults;
     // Every check runs on every stage, so one build lists all that needs mending.
     for (size_t i = 0; i < files.size(); ++i)
-      for (auto check : {checks::closeups, checks::legibility}) try {
+      for (auto check : {checks::closeups, checks::legibility, checks::openable_cues}) try {
           check(stages[i], files[i].string());
         } catch (const std::exception& e) {
           faults += std::string(faults.empty() ? "" : "\n") + e.what();

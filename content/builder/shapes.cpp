@@ -272,23 +272,27 @@ void draw(Painter& p, const json& j) {
   } else if (s == "door") {
     door(p, rect_of(j), color(j, "c", "#9a6a44"), j.value("handle", true));
   } else if (s == "perches") {
-    // A wooden plaque with n pegs and the first k of them taken by birds: a release counter.
+    // A wooden plaque with n pegs, the first k of them taken by birds: a release counter. Which
+    // birds were freed depends on the order of play, so the birds are all of one plain colour and
+    // "count" writes "k / n" on the plaque.
     R r = rect_of(j);
     int n = j.value("n", 5), k = j.value("k", 0);
-    static const char* kColors[] = {"#3f8fd8", "#f2c14e", "#d9534f", "#5cb85c", "#9b6bd6"};
+    Color wood = color(j, "c", "#7a5234");
     p.rrect(r.x + 6, r.y + 10, r.w, r.h, 24, hex("#00000030"));
-    p.rrect(r.x, r.y, r.w, r.h, 24, color(j, "c", "#7a5234"));
-    p.rrect(r.x + 14, r.y + 14, r.w - 28, r.h - 28, 16, color(j, "c", "#7a5234").shade(0.12));
-    double step = (r.w - 40) / n, py = r.y + r.h * 0.78;
+    p.rrect(r.x, r.y, r.w, r.h, 24, wood);
+    p.rrect(r.x + 14, r.y + 14, r.w - 28, r.h - 28, 16, wood.shade(0.12));
+    double step = (r.w - 40) / n, py = r.y + r.h * 0.82;
     p.line(r.x + 24, py, r.x + r.w - 24, py, hex("#5b3a22"), 10);
     for (int i = 0; i < n; ++i) {
       double cx = r.x + 20 + step * (i + 0.5);
       if (i < k)
-        paint::bird(p, cx, py - step * 0.34, step * 0.72, hex(kColors[i % 5]), 1, false);
+        paint::bird(p, cx, py - step * 0.3, std::min(step * 0.72, r.h * 0.34), color(j, "bird", "#f2e6c9"), 1, false);
       else
-        p.circle(cx, py - step * 0.3, step * 0.18, hex("#00000022"));
+        p.circle(cx, py - step * 0.26, std::min(step * 0.16, r.h * 0.08), hex("#00000030"));
     }
-    if (j.contains("t")) p.text(j.value("t", ""), r.x + r.w / 2, r.y + 44, 30, hex("#fdf8ee"), Painter::Align::kCenter, true);
+    std::string title = j.value("t", "");
+    if (j.value("count", false)) title += (title.empty() ? "" : " ") + std::to_string(k) + " / " + std::to_string(n);
+    if (!title.empty()) p.text(title, r.x + r.w / 2, r.y + 58, 40, hex("#fdf8ee"), Painter::Align::kCenter, true);
   } else if (s == "gear") {
     auto [x, y] = at_of(j);
     double r = num(j, "rad", 30);
