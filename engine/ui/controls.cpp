@@ -311,7 +311,20 @@ InputField::~InputField() {
   if (g_focused == this) g_focused = nullptr;
 }
 
-void InputField::set_text(const std::string& t) {
+namespace {
+
+// `t` cut after `limit` code points (a cut never splits a character).
+std::string within_limit(const std::string& t, std::size_t limit) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80 && chars++ == limit) return t.substr(0, i);
+  return t;
+}
+
+}  // namespace
+
+void InputField::set_text(const std::string& whole) {
+  const std::string t = within_limit(whole, character_limit);
   if (t == text_) return;
   text_ = t;
   sync_visuals();
@@ -364,8 +377,9 @@ void InputField::sync_visuals() {
 
 void InputField::configure(const nlohmann::json& j) {
   Selectable::configure(j);
-  text_ = j.value("text", "");
   multiline = j.value("multiline", false);
+  character_limit = j.value("character_limit", kDefaultCharacterLimit);
+  text_ = within_limit(j.value("text", ""), character_limit);
   on_changed = parse_calls(j, "on_changed");
   on_end_edit = parse_calls(j, "on_end_edit");
 }

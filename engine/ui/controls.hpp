@@ -121,7 +121,11 @@ class Dropdown : public Selectable {
 
 class InputField : public Selectable {
  public:
+  // The most characters (code points) a field holds: the contact server takes a message of 16 KiB,
+  // and a character may take four bytes. Longer text is cut at that many characters.
+  static constexpr std::size_t kDefaultCharacterLimit = 4096;
   bool multiline = false;
+  std::size_t character_limit = kDefaultCharacterLimit;
   std::vector<Call> on_changed;
   std::vector<Call> on_end_edit;
   std::vector<std::function<void(const std::string&)>> change_listeners;

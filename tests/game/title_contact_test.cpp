@@ -263,3 +263,24 @@ INSTANTIATE_TEST_SUITE_P(Title, TitleContactEncoding,
                                            EncodingCase{"", ""}));
 
 }  // namespace
+
+namespace {
+
+// A million typed characters once took gigabytes and seconds a frame to draw; the field keeps
+// what the service takes, and a full field of the widest characters is still accepted and stored.
+TEST(TitleContact, TheMessageFieldHoldsWhatTheServiceTakes) {
+  ContactServer server;
+  ASSERT_TRUE(server.running());
+  ContactForm form(server.base_url());
+  form.msg().set_text(std::string(1000000, 'a'));
+  EXPECT_EQ(form.msg().text().size(), engine::InputField::kDefaultCharacterLimit);
+
+  std::string widest;
+  for (std::size_t i = 0; i < engine::InputField::kDefaultCharacterLimit; ++i) widest += i % 2 ? "\xF0\x9F\x94\x91" : "\n";
+  form.type_and_send("player@example.com", widest + "cut off");
+  form.run_out_the_wait();
+  EXPECT_EQ(form.status(), "Sent a Message");
+  ASSERT_EQ(server.messages().size(), 1u);
+}
+
+}  // namespace
