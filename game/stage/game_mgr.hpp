@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/behaviour.hpp"
+#include "game/core/pausing_panel.hpp"
 #include "engine/ui/graphic.hpp"
 
 namespace game {
@@ -44,6 +45,9 @@ class GameMgr : public engine::Behaviour {
   engine::Text* pu_Set_TextVersion = nullptr;
 
   float pu_timeScale_beforeMsg = 1;
+  // The pausing panel that is open (item list, settings, pause, explanation, review, item view,
+  // code input); one at a time.
+  PausingPanel lo_pausing;
 
   // Engine hooks.
   void awake() override;

@@ -11,6 +11,7 @@ using stage_detail::com;
 using stage_detail::index;
 
 void GameMgr::Button_InputPanelShow(std::int8_t my_input_no) {
+  if (lo_pausing.current() && lo_pausing.current() != pu_InputPanel) return;  // another panel is up
   ComObj& c = com();
   if (c.current_stage().inputsvs.at(index(my_input_no)).sts < 0)
     return;  // solved: never opens again
@@ -22,7 +23,7 @@ void GameMgr::Button_InputPanelShow(std::int8_t my_input_no) {
     place_chip(*pu_Input_AreaObject_trns, cv.input_initial_x, cv.input_initial_y, cv.input_width,
                cv.input_height, chip_column(my_input_no, cv.input_chip_Col_Width),
                chip_row(my_input_no, cv.input_chip_Col_Width));
-  engine::time::set_scale(0);
+  lo_pausing.open(pu_InputPanel);
   set_panel_shown(pu_InputPanel, true);
 }
 
@@ -48,9 +49,9 @@ void GameMgr::pu_Esc_InputButtonReView(engine::Object* rt, std::int8_t my_inputN
 }
 
 void GameMgr::Button_InputExit() {
+  if (!lo_pausing.close(pu_InputPanel)) return;
   com().pu_comvs.actv_inputNo = as_int8(255);
   set_panel_shown(pu_InputPanel, false);
-  engine::time::set_scale(1);
 }
 
 }  // namespace game

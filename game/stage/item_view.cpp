@@ -74,15 +74,16 @@ void GameMgr::Button_ItemPanelShow(std::int8_t my_item_no) {
   ComObj& c = com();
   if (c.current_stage().itemsvs.at(index(my_item_no)).sts < 0) return;  // not held
   c.pu_comvs.actv_zoom_itemNo = my_item_no;
+  if (lo_pausing.current() && lo_pausing.current() != pu_ItemPanel) return;  // another panel is up
   pu_Esc_ItemReView(my_item_no);
-  engine::time::set_scale(0);
+  lo_pausing.open(pu_ItemPanel);
   set_panel_shown(pu_ItemPanel, true);
 }
 
 void GameMgr::Button_ItemExit() {
+  if (!lo_pausing.close(pu_ItemPanel)) return;
   com().pu_comvs.actv_zoom_itemNo = as_int8(255);
   set_panel_shown(pu_ItemPanel, false);
-  engine::time::set_scale(1);
 }
 
 void GameMgr::Button_AboutItem() {

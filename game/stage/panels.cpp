@@ -13,42 +13,40 @@ using stage_detail::scene_object;
 
 void GameMgr::Button_JumpTitle() {
   // The jump fades the music out in game time, which must be running.
+  lo_pausing.close(lo_pausing.current());
   engine::time::set_scale(1);
   com().commonSceneJump("Title");
 }
 
 void GameMgr::Button_Items() {
-  engine::time::set_scale(0);
+  if (!lo_pausing.open(pu_ItemsPanel)) return;
   set_panel_shown(pu_ItemsPanel, true);
 }
 
 void GameMgr::Button_ItemsExit() {
-  set_panel_shown(pu_ItemsPanel, false);
-  engine::time::set_scale(1);
+  if (lo_pausing.close(pu_ItemsPanel)) set_panel_shown(pu_ItemsPanel, false);
 }
 
 void GameMgr::Button_Setting() {
-  engine::time::set_scale(0);
+  if (!lo_pausing.open(pu_SettingPanel)) return;
   set_panel_shown(pu_SettingPanel, true);
 }
 
 void GameMgr::Button_SettingExit() {
-  set_panel_shown(pu_SettingPanel, false);
-  engine::time::set_scale(1);
+  if (lo_pausing.close(pu_SettingPanel)) set_panel_shown(pu_SettingPanel, false);
 }
 
 void GameMgr::Button_Pause() {
-  engine::time::set_scale(0);
+  if (!lo_pausing.open(pu_PausePanel)) return;
   set_panel_shown(pu_PausePanel, true);
 }
 
 void GameMgr::Button_PauseExit() {
-  set_panel_shown(pu_PausePanel, false);
-  engine::time::set_scale(1);
+  if (lo_pausing.close(pu_PausePanel)) set_panel_shown(pu_PausePanel, false);
 }
 
 void GameMgr::Button_Explain(float my_world_x, float my_world_y) {
-  engine::time::set_scale(0);
+  if (!lo_pausing.open(pu_ExplainPanel)) return;
   // Placed by position, not by its animator: into the middle of the game panel on screen.
   const ComObj& c = com();
   if (pu_ExplainPanel)
@@ -60,18 +58,17 @@ void GameMgr::Button_Explain(float my_world_x, float my_world_y) {
 }
 
 void GameMgr::Button_ExplainExit() {
+  if (!lo_pausing.close(pu_ExplainPanel)) return;
   if (pu_ExplainPanel) pu_ExplainPanel->set_world_position({0.0f, -3000.0f, 0.0f});
-  engine::time::set_scale(1);
 }
 
 void GameMgr::Button_Review() {
-  engine::time::set_scale(0);
+  if (!lo_pausing.open(pu_ReviewPanel)) return;
   set_panel_shown(pu_ReviewPanel, true);
 }
 
 void GameMgr::Button_ReviewExit() {
-  set_panel_shown(pu_ReviewPanel, false);
-  engine::time::set_scale(1);
+  if (lo_pausing.close(pu_ReviewPanel)) set_panel_shown(pu_ReviewPanel, false);
 }
 
 void GameMgr::Button_Review_WindowOpen() {

@@ -101,41 +101,41 @@ void TitleMgr::StartButtons_Set() {
 }
 
 void TitleMgr::Button_Setting() {
-  engine::time::set_scale(0);
+  if (!lo_pausing.open(pu_SettingPanel)) return;
   show_title_panel(pu_SettingPanel, true);
 }
 
 void TitleMgr::Button_SettingExit() {
-  show_title_panel(pu_SettingPanel, false);
-  engine::time::set_scale(1);
+  if (lo_pausing.close(pu_SettingPanel)) show_title_panel(pu_SettingPanel, false);
 }
 
 void TitleMgr::Button_Manual() {
-  engine::time::set_scale(0);
+  if (!lo_pausing.open(pu_ManualPanel)) return;
   show_title_panel(pu_ManualPanel, true);
 }
 
 void TitleMgr::Button_ManualExit() {
-  show_title_panel(pu_ManualPanel, false);
-  engine::time::set_scale(1);
+  if (lo_pausing.close(pu_ManualPanel)) show_title_panel(pu_ManualPanel, false);
 }
 
 // The ranking panel has no content yet and nothing here opens it.
 void TitleMgr::Button_Ranking() {}
 
 void TitleMgr::Button_RankingExit() {
+  // Nothing opens the ranking panel, so its exit closes it and runs time again unless another
+  // pausing panel is up.
+  if (lo_pausing.current()) return;
   show_title_panel(pu_RankingPanel, false);
   engine::time::set_scale(1);
 }
 
 void TitleMgr::Button_AboutUs() {
-  engine::time::set_scale(0);
+  if (!lo_pausing.open(pu_AboutUsPanel)) return;
   show_title_panel(pu_AboutUsPanel, true);
 }
 
 void TitleMgr::Button_AboutUsExit() {
-  show_title_panel(pu_AboutUsPanel, false);
-  engine::time::set_scale(1);
+  if (lo_pausing.close(pu_AboutUsPanel)) show_title_panel(pu_AboutUsPanel, false);
 }
 
 void TitleMgr::Button_AboutUs_MsgSend() {

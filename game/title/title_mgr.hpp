@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/behaviour.hpp"
+#include "game/core/pausing_panel.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphic.hpp"
 
@@ -32,6 +33,8 @@ class TitleMgr : public engine::Behaviour {
   engine::Text* pu_Msg_Text = nullptr;
 
   float pu_timeScale_beforeMsg = 1;
+  // The pausing panel that is open (settings, manual, ranking, about); one at a time.
+  PausingPanel lo_pausing;
 
   // Engine hooks.
   void awake() override;

@@ -33,6 +33,34 @@ TEST_F(StageMenus, MenuPanelsStopTimeAndTheirExitsRunItAtFullSpeed) {
   }
 }
 
+// A second tap while a panel slides in once opened another panel under it, and the first close
+// set time running with a panel still up. Now the second opens nothing, and time follows what is open.
+TEST_F(StageMenus, OnePausingPanelAtATime) {
+  const struct {
+    void (GameMgr::*open)();
+    void (GameMgr::*close)();
+    const char* panel;
+  } second[] = {{&GameMgr::Button_Items, &GameMgr::Button_ItemsExit, "ItemsPanel"},
+                {&GameMgr::Button_Setting, &GameMgr::Button_SettingExit, "SettingPanel"},
+                {&GameMgr::Button_Review, &GameMgr::Button_ReviewExit, "ReviewPanel"}};
+  for (const auto& m : second) {
+    ASSERT_EQ(h.tap("PauseButton"), "");  // the pause panel starts to slide in
+    (mgr().*m.open)();                     // a second tap reaches a button under it
+    h.frames(20);
+    EXPECT_FALSE(shown(m.panel)) << m.panel;
+    (mgr().*m.close)();                    // its close does not run time either
+    EXPECT_EQ(engine::time::scale(), 0) << m.panel;
+    mgr().Button_ItemPanelShow(1);
+    mgr().Button_InputPanelShow(0);
+    EXPECT_FALSE(shown("ItemPanel"));
+    EXPECT_FALSE(shown("InputPanel"));
+    EXPECT_TRUE(shown("PausePanel"));
+    ASSERT_EQ(h.tap("PausePanel/PauseExitButton"), "");
+    EXPECT_EQ(engine::time::scale(), 1);
+    h.frames(20);
+  }
+}
+
 TEST_F(StageMenus, MessageOverPauseLeavesTheGamePaused) {
   ASSERT_EQ(h.tap("PauseButton"), "");
   h.frames(20);  // the panel slides in on real time
