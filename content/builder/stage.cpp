@@ -544,7 +544,7 @@ nlohmann::ordered_json make_scene(const Stage& s) {
   add(gw, win);
   ui::arrows(gw);
   ui::inventory_bar(gw, path_of(s, "items_slot"), kSlot * item_columns(s), kSlot * item_rows(s), kSlot);
-  ui::stage_menu(gw);
+  ui::stage_menu(gw, s.number);
 
   // Item view: areas on the chips of the states that react to a tap.
   {
@@ -563,7 +563,7 @@ nlohmann::ordered_json make_scene(const Stage& s) {
         add(area, mid);
         add(sheet_o, area);
       }
-    add(panel, ui::item_panel(sheet_o, kView));
+    add(panel, ui::item_panel(sheet_o, kView, kSlot));
   }
   // Code-input panel: one chip per input, its button windows over it.
   {
@@ -606,7 +606,7 @@ nlohmann::ordered_json make_scene(const Stage& s) {
     }
     add(panel, ui::input_panel(sheet_o, kInputW, kInputH));
   }
-  ui::stage_panels(panel, s.hints);
+  ui::stage_panels(panel, s.hints, s.number);
   roots.push_back(canvas);
   return ojson{{"objects", roots}};
 }

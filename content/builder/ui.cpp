@@ -1,10 +1,12 @@
 // Shared scene parts, the title scene, the effect templates and their pictures; see ui.hpp.
 #include "ui.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "game/core/stage_tables.hpp"
 #include "paint.hpp"
 #include "scene.hpp"
 #include "shapes.hpp"
@@ -33,6 +35,24 @@ struct CardSize {
 const std::vector<CardSize> kCards = {{760, 820}, {1120, 860}, {760, 560}, {900, 600}, {1300, 820},
                                       {1000, 660}, {900, 560}, {900, 460}, {700, 300}, {1200, 900},
                                       {1300, 900}};
+
+// The dimmer under every panel.
+constexpr double kDimRGBA[4] = {0.05, 0.07, 0.1, 0.62};
+const char* kDimHex = "#0d121a9e";  // the same colour as a picture's pixels
+// The corners of the inventory bar's back are rounded with this radius (panel units).
+constexpr double kBarCorner = 36;
+
+// The inventory bar's back: centre and size in panel units.
+struct Box {
+  double x, y, w, h;
+};
+Box bar_back_box(double slot) {
+  const double gap = 16;
+  const double total = 7 * slot + 6 * gap + 30 + slot;
+  return {kRoomX, -444, total + 40, slot + 40};
+}
+
+std::string clear_birds_picture(int birds) { return "Sprites/ui/clear_birds_" + std::to_string(birds); }
 
 std::string card_picture(int w, int h) { return "Sprites/ui/card_" + std::to_string(w) + "x" + std::to_string(h); }
 
@@ -67,7 +87,7 @@ json panel_base(const std::string& name, int card_w, int card_h, double on_x = 0
   component(p, scene::panel_animator(on_x, on_y));
   component(p, scene::behaviour("Animation_UnscaledTime"));
   json dim = object(name + "_Dim", kPanelW * 1.4, kPanelH * 1.4);
-  component(dim, scene::color_image(0.05, 0.07, 0.1, 0.62, true));
+  component(dim, scene::color_image(kDimRGBA[0], kDimRGBA[1], kDimRGBA[2], kDimRGBA[3], true));
   add(p, dim);
   json card = object(name + "_Card", card_w, card_h);
   component(card, scene::image(card_picture(card_w, card_h), true));
@@ -157,10 +177,11 @@ void arrows(json& gw) {
 }
 
 void inventory_bar(json& gw, const std::string& slot_picture, double sheet_w, double sheet_h, double slot) {
-  const double gap = 16, y = -444;
-  const double total = 7 * slot + 6 * gap + 30 + slot;
+  const Box box = bar_back_box(slot);
+  const double gap = 16, y = box.y;
+  const double total = box.w - 40;
   const double x0 = kRoomX - total / 2 + slot / 2;
-  json back = object("ItemTbl_Back", total + 40, slot + 40, kRoomX, y);
+  json back = object("ItemTbl_Back", box.w, box.h, box.x, y);
   component(back, scene::image("Sprites/ui/bar_back"));
   add(gw, back);
   json bar = object("ItemTbl_Bar", total, slot, 0, y);
@@ -189,22 +210,59 @@ void inventory_bar(json& gw, const std::string& slot_picture, double sheet_w, do
   add(gw, look);
 }
 
-void stage_menu(json& gw) {
+void stage_menu(json& gw, int stage) {
   add(gw, icon_button("Btn_Pause", "pause", "Pause", 780, 350, json::array({call("GameMgr", "GameMgr.Button_Pause")})));
   add(gw, icon_button("Btn_Hints", "hints", "Hints", 780, 220, json::array({call("GameMgr", "GameMgr.Button_Items")})));
   add(gw, icon_button("Btn_Setting", "setting", "Sound", 780, 90, json::array({call("GameMgr", "GameMgr.Button_Setting")})));
   add(gw, icon_button("Btn_Review", "review", "Rate", 780, -40, json::array({call("GameMgr", "GameMgr.Button_Review")})));
+  // The birds freed so far and the number to free: a plain board that counts, not a button.
   json tip = object("My_GWP_Tip", 300, 300, 780, -250);
-  component(tip, scene::image("Sprites/ui/tip"));
+  component(tip, scene::behaviour("FreedBirdsCount"));
+  json rule = object("Rule", 240, 3, 0, 146);
+  component(rule, scene::color_image(hex(kInk).r, hex(kInk).g, hex(kInk).b, 0.3));
+  add(tip, rule);
+  add(tip, text_obj("Title", "Birds freed", 300, 50, 0, 110, 32, kInk));
+  json pic = object("Picture", 140, 170, -72, -30);
+  component(pic, scene::image("Sprites/ui/tip"));
+  add(tip, pic);
+  add(tip, text_obj("Count", "0 / " + std::to_string(game::birds_to_free(stage)), 170, 90, 68, -30, 54, kInk));
   add(gw, tip);
 }
 
-json item_panel(json item_sheet, double view) {
-  // The inventory bar stays uncovered and tappable, so another item can be held while one is viewed.
+json item_panel(json item_sheet, double view, double slot) {
+  // The dimmer covers the whole screen but the inventory bar, which stays lit and tappable so that
+  // another item can be held while one is viewed: four strips around the bar, which also take the
+  // taps meant for the game beneath, and four corner pieces that follow the bar's round corners.
   json p = panel_base("ItemPanel", 760, 820);
-  p["children"][0]["size"] = {kPanelW * 1.4, 900};
+  p["children"].erase(0);
   p["children"][0]["pos"] = {0, 90, 0};
-  p["children"][1]["pos"] = {0, 90, 0};
+  const Box bar = bar_back_box(slot);
+  const double L = -kPanelW * 0.7, R = kPanelW * 0.7, B = -kPanelH * 0.7, T = kPanelH * 0.7;
+  const double bx0 = bar.x - bar.w / 2, bx1 = bar.x + bar.w / 2, by0 = bar.y - bar.h / 2, by1 = bar.y + bar.h / 2;
+  struct Strip {
+    const char* name;
+    double x0, y0, x1, y1;
+  };
+  const Strip strips[] = {{"ItemPanel_Dim", L, by1, R, T},
+                          {"ItemPanel_DimBelow", L, B, R, by0},
+                          {"ItemPanel_DimLeft", L, by0, bx0, by1},
+                          {"ItemPanel_DimRight", bx1, by0, R, by1}};
+  json dims = json::array();
+  for (const Strip& st : strips) {
+    json d = object(st.name, st.x1 - st.x0, st.y1 - st.y0, (st.x0 + st.x1) / 2, (st.y0 + st.y1) / 2);
+    component(d, scene::color_image(kDimRGBA[0], kDimRGBA[1], kDimRGBA[2], kDimRGBA[3], true));
+    dims.push_back(d);
+  }
+  const char* corners[4] = {"tl", "tr", "bl", "br"};
+  for (int k = 0; k < 4; ++k) {
+    const double cx = k % 2 == 0 ? bx0 + kBarCorner / 2 : bx1 - kBarCorner / 2;
+    const double cy = k < 2 ? by1 - kBarCorner / 2 : by0 + kBarCorner / 2;
+    json c = object(std::string("ItemPanel_DimCorner_") + corners[k], kBarCorner, kBarCorner, cx, cy);
+    component(c, scene::image(std::string("Sprites/ui/dim_corner_") + corners[k]));
+    dims.push_back(c);
+  }
+  for (auto& child : p["children"]) dims.push_back(child);
+  p["children"] = dims;
   json w = object("Item_Window", view, view, 0, 140);
   component(w, {{"type", "Mask"}});
   add(w, std::move(item_sheet));
@@ -216,12 +274,19 @@ json item_panel(json item_sheet, double view) {
 
 json input_panel(json input_sheet, double w, double h) {
   json p = panel_base("InputPanel", 1120, 860);
+  // Card, code window and close button ride on one body, which a wrong code shakes while the dimmer
+  // stays put.
+  json body = object("InputPanel_Body", kPanelW, kPanelH);
+  component(body, {{"type", "Shake"}, {"amplitude", 28}, {"duration", 0.36}, {"swings", 3}});
+  add(body, p["children"][1]);
+  p["children"].erase(1);
   // The window's top edge stays 370 above the panel's centre, whatever the chip's height.
   json win = object("Input_Window", w, h, 0, 370 - h / 2);
   component(win, {{"type", "Mask"}});
   add(win, std::move(input_sheet));
-  add(p, win);
-  add(p, text_button("Btn_InputExit", "Close", 300, 90, 0, -365, json::array({call("GameMgr", "GameMgr.Button_InputExit")})));
+  add(body, win);
+  add(body, text_button("Btn_InputExit", "Close", 300, 90, 0, -365, json::array({call("GameMgr", "GameMgr.Button_InputExit")})));
+  add(p, body);
   return p;
 }
 
@@ -231,7 +296,7 @@ json input_help(int id, const std::string& line, double w, double x, double y) {
   return text_obj(name, line, w, 50, x, y, 30, "#6b6f7a");
 }
 
-void stage_panels(json& panel, const nlohmann::json& hints) {
+void stage_panels(json& panel, const nlohmann::json& hints, int stage) {
   {
     json p = panel_base("ItemsPanel", 1300, 820);
     add(p, text_obj("Itm_Title", "Hints", 1200, 80, 0, 330, 56, kDark));
@@ -283,10 +348,12 @@ void stage_panels(json& panel, const nlohmann::json& hints) {
   }
   {
     json p = panel_base("GameoverPanel", 900, 600);
-    json pic = object("Gov_Picture", 420, 200, 0, 110);
-    component(pic, scene::image("Sprites/ui/clear_birds"));
+    const int birds = game::birds_to_free(stage);
+    json pic = object("Gov_Picture", 620, 200, 0, 150);
+    component(pic, scene::image(clear_birds_picture(birds)));
     add(p, pic);
-    add(p, text_obj("Gov_Title", "Stage clear!", 800, 90, 0, -40, 64, kDark));
+    add(p, text_obj("Gov_Title", "Stage clear!", 800, 90, 0, 0, 64, kDark));
+    add(p, text_obj("Gov_Text", "All " + std::to_string(birds) + " birds are free", 800, 50, 0, -70, 36, kDark));
     add(p, text_button("Btn_ClearTitle", "Back to title", 440, 100, 0, -190,
                        json::array({call("GameMgr", "GameMgr.Button_JumpTitle")})));
     add(panel, p);
@@ -327,13 +394,21 @@ json title_scene() {
     component(b, scene::button(T("Button_Gama0" + std::to_string(i))));
     add(b, text_obj("Caption", "Stage " + std::to_string(i + 1), 300, 50, 40, 22, 40, kInk, "left"));
     add(b, text_obj("Subtitle", names[i], 360, 40, 40, -26, 30, "#ffe7b0", "left"));
+    // Shown by the title manager once the stage has been cleared; the button stays playable.
+    json mark = object("Cleared", 84, 84, -314, 0);
+    mark["active"] = false;
+    component(mark, scene::image("Sprites/title/cleared"));
+    add(b, mark);
     add(panel, b);
   }
   add(panel, icon_button("Btn_Setting", "setting", "Settings", 400, -340, T("Button_Setting")));
   add(panel, icon_button("Btn_Manual", "hints", "How to", 700, -340, T("Button_Manual")));
   add(panel, icon_button("Btn_AboutUs", "about", "About", 400, -460, T("Button_AboutUs")));
   add(panel, icon_button("Btn_Review", "review", "Rate", 700, -460, T("Button_Review_WindowOpen")));
-  add(panel, text_obj("Set_Text_Version", "", 400, 40, -740, -510, 26, "#fdf8eecc", "left"));
+  json plate = object("Version_Plate", 220, 48, -822, -506);
+  component(plate, scene::image("Sprites/title/version_plate"));
+  add(panel, plate);
+  add(panel, text_obj("Set_Text_Version", "", 190, 40, -822, -506, 26, kInk));
 
   {
     json p = panel_base("SettingPanel", 1200, 900);
@@ -413,7 +488,7 @@ json title_scene() {
       component(t, scene::text("", 32, kDark, "left", multi ? "top" : "middle"));
       add(f, t);
       json ph = object("Placeholder", 960, h - 20);
-      component(ph, scene::text(hint, 32, "#9aa0aa", "left", multi ? "top" : "middle"));
+      component(ph, scene::text(hint, 32, "#6b6f7a", "left", multi ? "top" : "middle"));
       add(f, ph);
       add(p, f);
     };
@@ -597,23 +672,44 @@ void add_picture_jobs(const std::string& out, Jobs& jobs) {
     save(p, out, "Sprites/ui/stage_back");
   });
   jobs.add([out] {
-    Painter p(300, 300, 1);
-    p.rrect(0, 0, 300, 300, 30, hex("#00000028"));
+    // The side board's picture: an open cage, a bird leaving it. No plate, so it reads as a sign.
+    Painter p(140, 170, 1);
     paint::CageLook L;
     L.hanging = false;
     L.door_open = true;
     L.bird_inside = false;
-    paint::cage(p, 40, 90, 150, 180, L);
-    paint::bird(p, 215, 100, 90, hex("#f2c14e"), 1, true);
-    p.text("Free the birds", 150, 40, 30, hex("#fdf8ee"), Painter::Align::kCenter, true);
+    paint::cage(p, 6, 40, 100, 124, L);
+    paint::bird(p, 108, 34, 60, hex("#f2c14e"), 1, true);
     save(p, out, "Sprites/ui/tip");
   });
   jobs.add([out] {
-    Painter p(420, 200, 1);
-    paint::bird(p, 90, 110, 110, hex("#3f8fd8"), 1, true);
-    paint::bird(p, 210, 80, 120, hex("#f2c14e"), 1, true);
-    paint::bird(p, 330, 115, 110, hex("#d9534f"), -1, true);
-    save(p, out, "Sprites/ui/clear_birds");
+    // The corners of the item view's dimmer: dim but for a quarter circle where the bar's back is.
+    const char* names[4] = {"tl", "tr", "bl", "br"};
+    for (int k = 0; k < 4; ++k) {
+      Painter p(kBarCorner, kBarCorner, 1);
+      p.fill_all(hex(kDimHex));
+      const double cx = k % 2 == 0 ? kBarCorner : 0, cy = k < 2 ? kBarCorner : 0;
+      cairo_set_operator(p.cr(), CAIRO_OPERATOR_CLEAR);
+      p.circle(cx, cy, kBarCorner, hex("#000000"));
+      cairo_set_operator(p.cr(), CAIRO_OPERATOR_OVER);
+      save(p, out, std::string("Sprites/ui/dim_corner_") + names[k]);
+    }
+  });
+  jobs.add([out] {
+    // The stage-clear picture of each stage: as many birds as it frees, in a gentle wave.
+    const char* colours[] = {"#3f8fd8", "#f2c14e", "#d9534f", "#4caf6a", "#8e5bb5"};
+    std::vector<int> counts;
+    for (int st = 0; st < 3; ++st)
+      if (int n = game::birds_to_free(st); std::find(counts.begin(), counts.end(), n) == counts.end())
+        counts.push_back(n);
+    for (int n : counts) {
+      Painter p(620, 200, 1);
+      const double size = n > 4 ? 100 : 115, step = n > 1 ? std::min(130.0, 520.0 / (n - 1)) : 0;
+      const double x0 = 310 - step * (n - 1) / 2;
+      for (int i = 0; i < n; ++i)
+        paint::bird(p, x0 + step * i, i % 2 == 0 ? 115 : 80, size, hex(colours[i % 5]), i < n / 2 ? 1 : -1, true);
+      save(p, out, clear_birds_picture(n));
+    }
   });
   // Title: a room wall with a window, birds flying out, the game's name.
   jobs.add([out] {
@@ -643,6 +739,15 @@ void add_picture_jobs(const std::string& out, Jobs& jobs) {
     b.rrect(12, 10, 496, 40, 24, hex("#ffffff18"));
     paint::bird(b, 460, 58, 60, hex("#f2c14e"), -1, false);
     save(b, out, "Sprites/title/stage_button");
+    Painter m(84, 84, 1);
+    m.circle(42, 45, 38, hex("#00000040"));
+    m.circle(42, 42, 38, hex("#2c7a45"));
+    m.circle_stroke(42, 42, 38, hex("#fdf8ee"), 4);
+    m.poly_stroke({24, 44, 37, 57, 61, 29}, hex("#fdf8ee"), 9, false);
+    save(m, out, "Sprites/title/cleared");
+    Painter v(220, 48, 1);
+    v.rrect(0, 0, 220, 48, 24, hex("#2b3440d9"));
+    save(v, out, "Sprites/title/version_plate");
   });
 }
 

@@ -32,12 +32,14 @@ struct Point {
 Point arrow_centre(int direction);
 void arrows(json& gw);
 void inventory_bar(json& gw, const std::string& slot_picture, double sheet_w, double sheet_h, double slot);
-void stage_menu(json& gw);
-json item_panel(json item_sheet, double view);
+// The menu buttons and the board of freed birds of stage `stage`.
+void stage_menu(json& gw, int stage);
+// The item view; `slot` is the inventory bar's slot size, whose bar the dimmer leaves lit.
+json item_panel(json item_sheet, double view, double slot);
 json input_panel(json input_sheet, double w, double h);
 // The help line of input `id`, centred at (x, y) on the input sheet.
 json input_help(int id, const std::string& line, double w, double x, double y);
-void stage_panels(json& panel, const nlohmann::json& hints);
+void stage_panels(json& panel, const nlohmann::json& hints, int stage);
 
 json title_scene();
 json movie_template();

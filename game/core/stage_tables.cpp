@@ -121,7 +121,28 @@ constexpr AnswerRow kAnswers[] = {
 };
 // clang-format on
 
+// The counts the exits test: stage 0 and 1 count every release in action 24; stage 2 counts four
+// in action 24 and the one of its last cage in action 23.
+constexpr ReleaseCounter kStage0Counters[] = {{24, 3}};
+constexpr ReleaseCounter kStage1Counters[] = {{24, 5}};
+constexpr ReleaseCounter kStage2Counters[] = {{24, 4}, {23, 1}};
+
 }  // namespace
+
+std::span<const ReleaseCounter> release_counters(int stage) {
+  switch (stage) {
+    case 0: return kStage0Counters;
+    case 1: return kStage1Counters;
+    case 2: return kStage2Counters;
+    default: return {};
+  }
+}
+
+int birds_to_free(int stage) {
+  int n = 0;
+  for (const ReleaseCounter& c : release_counters(stage)) n += c.needed;
+  return n;
+}
 
 void write_stage_tables(std::array<pu_EscVars, 3>& pu_escvs) {
   for (const ArrowRow& row : kArrows) {

@@ -64,8 +64,9 @@ void Esc_InputBtnClickBaseListener::lo_clickrtn() {
   }
 
   if (entered_text(comvs.inputButton) != input.ans) {
-    // A wrong code is told by the sound alone; the faces stay as entered.
+    // A wrong code: its sound, and the panel shakes; the faces stay as entered.
     com.audioPlaySE("se_NumberSet");
+    game_mgr().pu_Esc_InputPanelShake();
     return;
   }
   com.audioPlaySE("se_KeyOpen");

@@ -133,10 +133,24 @@ void GameMgr::start() {
 void GameMgr::update() {
   if (singleton != this || !ComObj::singleton) return;
   ComObj& c = *ComObj::singleton;
+  if (!clear_recorded_ && pu_GameoverPanel) {
+    const auto* a = pu_GameoverPanel->get<engine::Animator>();
+    if (a && a->get_bool("isShow")) lo_record_clear();
+  }
   if (!c.pu_canv) return;
   // Exact comparison on purpose: any change of the canvas size, however small, re-measures.
   if (c.pu_canv->size.x != c.lc_canvas_world_width || c.pu_canv->size.y != c.lc_canvas_world_height)
     c.lc_canvas_seize_check();
+}
+
+void GameMgr::lo_record_clear() {
+  clear_recorded_ = true;
+  ComObj& c = com();
+  const int stage = c.pu_comvs.actv_gameNo;
+  if (stage < 0 || stage > 2) return;
+  const int before = c.LoadInt(kClearedStagesKey, 0);
+  const int after = before | (1 << stage);
+  if (after != before) c.SaveInt(kClearedStagesKey, after);
 }
 
 void GameMgr::pu_Esc_Test(engine::Object* obj) {

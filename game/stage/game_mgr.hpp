@@ -12,6 +12,10 @@
 
 namespace game {
 
+// The preference that keeps which stages have been cleared, one bit per stage (bit n: stage n), for
+// the title's marks. "GmLev" cannot tell them: it counts clears in order and never the last stage.
+inline constexpr const char* kClearedStagesKey = "GmCleared";
+
 class GameMgr : public engine::Behaviour {
  public:
   static GameMgr* singleton;
@@ -103,6 +107,13 @@ class GameMgr : public engine::Behaviour {
   void pu_Esc_InputButtonReViewByInputNo(std::int8_t my_inputNo);
   void pu_Esc_InputButtonReView(engine::Object* rt, std::int8_t my_inputNo, std::int8_t my_clickNo);
   void Button_InputExit();
+  // A wrong code: the panel's body shakes briefly (the entered faces stay as they are).
+  void pu_Esc_InputPanelShake();
+
+ private:
+  // Once the stage-clear panel shows, the clear is kept under kClearedStagesKey.
+  void lo_record_clear();
+  bool clear_recorded_ = false;
 };
 
 // Sets the boolean "isShow" of the animator on a panel (no animator: nothing happens).

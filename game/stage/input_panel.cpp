@@ -1,5 +1,6 @@
 // The code-input panel: the input sheet moved to the input's chip, each button sheet moved to the
 // face of its entered value. Button windows carry their button number in characters 13 and 14.
+#include "engine/anim/shake.hpp"
 #include "engine/time/time.hpp"
 #include "game/stage/chip_geometry.hpp"
 #include "game/stage/game_mgr.hpp"
@@ -46,6 +47,11 @@ void GameMgr::pu_Esc_InputButtonReView(engine::Object* rt, std::int8_t my_inputN
   if (!rt) return;
   place_chip(*rt, in.button_initial_x, in.button_initial_y, in.button_width, in.button_height,
              chip_column(v, in.button_chip_Col_Width), chip_row(v, in.button_chip_Col_Width));
+}
+
+void GameMgr::pu_Esc_InputPanelShake() {
+  engine::Object* body = pu_InputPanel ? pu_InputPanel->find_child("InputPanel_Body") : nullptr;
+  if (auto* shake = body ? body->get<engine::Shake>() : nullptr) shake->play();
 }
 
 void GameMgr::Button_InputExit() {

@@ -5,6 +5,7 @@
 #include "engine/core/registry.hpp"
 #include "game/core/esc_state.hpp"
 #include "game/register.hpp"
+#include "game/stage/freed_birds_count.hpp"
 #include "game/stage/game_mgr.hpp"
 #include "game/stage/stage_access.hpp"
 
@@ -49,6 +50,7 @@ void esc_test(GameMgr& g, const engine::Arg& a) {
 
 void register_stage() {
   engine::Registry::get().add_type<GameMgr>("GameMgr");
+  engine::Registry::get().add_type<FreedBirdsCount>("FreedBirdsCount");
 
   bind_int8("pu_Esc_ArrowCtrl", &GameMgr::pu_Esc_ArrowCtrl);
   add_binding("pu_Esc_Test", esc_test);

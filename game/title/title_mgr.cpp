@@ -65,6 +65,7 @@ void TitleMgr::start() {
     com->pu_mygmlev = com->LoadInt("GmLev", 0);
   }
   StartButtons_Set();
+  lo_mark_cleared();
   const std::string version = engine::sys::version_text();
   if (pu_Set_TextVersion) pu_Set_TextVersion->text = version;
   if (pu_Abo_TextVersion) pu_Abo_TextVersion->text = version;
@@ -98,6 +99,19 @@ void TitleMgr::StartButtons_Set() {
   // Every stage is playable whatever the stored progress says.
   for (engine::Button* b : {pu_My_StartButton00, pu_My_StartButton01, pu_My_StartButton02})
     if (b) b->set_interactable(true);
+}
+
+void TitleMgr::lo_mark_cleared() {
+  ComObj* com = ComObj::singleton;
+  if (!com) return;
+  // "GmLev" n says the first n stages were cleared in order; the stored bits add any stage cleared
+  // out of that order, and the last one, which "GmLev" never counts.
+  const int bits = com->LoadInt(kClearedStagesKey, 0);
+  engine::Button* buttons[3] = {pu_My_StartButton00, pu_My_StartButton01, pu_My_StartButton02};
+  for (int k = 0; k < 3; ++k) {
+    engine::Object* mark = buttons[k] ? buttons[k]->object().find_child("Cleared") : nullptr;
+    if (mark) mark->set_active(((bits >> k) & 1) != 0 || com->pu_mygmlev > k);
+  }
 }
 
 void TitleMgr::Button_Setting() {

@@ -67,6 +67,8 @@ class TitleMgr : public engine::Behaviour {
 
  private:
   void lo_launch(int gameNo, const std::string& stageName);
+  // Shows the "Cleared" mark of each stage button whose stage has been cleared.
+  void lo_mark_cleared();
 };
 
 // Shows or hides a title panel through the "isShow" parameter of its animator; a panel without
