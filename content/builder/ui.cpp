@@ -413,7 +413,7 @@ json title_scene() {
   {
     json p = panel_base("SettingPanel", 1200, 900);
     add(p, text_obj("Set_Title", "Settings", 1000, 80, 0, 360, 56, kDark));
-    add(p, text_obj("Set_Label_Level", "Level", 300, 60, -460, 240, 36, kDark, "left"));
+    add(p, text_obj("Set_Label_Level", "Level", 300, 60, -420, 240, 36, kDark, "left"));
     json dd = object("Set_Dropdown_Level", 420, 80, 60, 240);
     component(dd, scene::image("Sprites/ui/button_light", true));
     component(dd, {{"type", "Dropdown"},
@@ -425,11 +425,11 @@ json title_scene() {
     component(dd, scene::behaviour("TitleSetting_DropDown_Level"));
     add(dd, text_obj("Label", "Easy", 380, 80, 0, 0, 36, kDark));
     add(p, dd);
-    add(p, text_obj("Set_Label_Bgm", "Music", 300, 60, -460, 130, 36, kDark, "left"));
+    add(p, text_obj("Set_Label_Bgm", "Music", 300, 60, -420, 130, 36, kDark, "left"));
     add(p, slider("Set_Slider_SoundBgm", "TitleSetting_Slider_SoundBgm", 120, 130));
-    add(p, text_obj("Set_Label_SE", "Effects", 300, 60, -460, 30, 36, kDark, "left"));
+    add(p, text_obj("Set_Label_SE", "Effects", 300, 60, -420, 30, 36, kDark, "left"));
     add(p, slider("Set_Slider_SoundSE", "TitleSetting_Slider_SoundSE", 120, 30));
-    add(p, text_obj("Set_Label_Back", "Backdrop", 300, 60, -460, -80, 36, kDark, "left"));
+    add(p, text_obj("Set_Label_Back", "Backdrop", 300, 60, -420, -80, 36, kDark, "left"));
     json group = object("Set_ToggleGroup_BackImage", 800, 80, 110, -80);
     component(group, {{"type", "ToggleGroup"}, {"allow_switch_off", false}});
     component(group, scene::behaviour("TitleSetting_ToggleGroup_BackImage"));
@@ -441,7 +441,7 @@ json title_scene() {
                                       {"pass", "value"}}}),
                         "Set_ToggleGroup_BackImage"));
     add(p, group);
-    add(p, text_obj("Set_Label_Pad", "Game pad", 300, 60, -460, -190, 36, kDark, "left"));
+    add(p, text_obj("Set_Label_Pad", "Game pad", 300, 60, -420, -190, 36, kDark, "left"));
     json pad = toggle("Set_Toggle_GamePad", "Use a game pad", -220, -190,
                       json::array({{{"target", "Set_Toggle_GamePad"}, {"method", "TitleSetting_Toggle_GamePad.Changed"},
                                     {"pass", "value"}}}));
@@ -626,16 +626,17 @@ void add_picture_jobs(const std::string& out, Jobs& jobs) {
     }
     {
       Painter p(180, 96, 1);
-      p.rrect(4, 8, 172, 84, 24, hex("#2c7a45"));
-      p.rrect(4, 4, 172, 82, 24, hex("#48b06a"));
+      p.rrect(4, 8, 172, 84, 24, hex("#1d5230"));
+      p.rrect(4, 4, 172, 82, 24, hex("#2c7a45"));
       p.text("OK", 90, 46, 44, hex("#ffffff"), Painter::Align::kCenter, true);
       save(p, out, "Sprites/ui/ok");
     }
     for (std::string style : {"main", "light"}) {
       Painter p(420, 100, 1);
       p.rrect(4, 10, 412, 88, 44, hex("#00000040"));
-      p.rrect(4, 4, 412, 88, 44, style == "main" ? hex("#e0873a") : hex("#efe4cf"));
-      p.rrect(14, 10, 392, 36, 30, hex("#ffffff22"));
+      // Deep enough for the light caption to stand out 5:1; the sheen stays above the caption.
+      p.rrect(4, 4, 412, 88, 44, style == "main" ? hex("#ad521b") : hex("#efe4cf"));
+      p.rrect(30, 9, 360, 14, 7, hex("#ffffff22"));
       save(p, out, "Sprites/ui/button_" + style);
     }
     for (std::string icon : {"pause", "hints", "setting", "review", "about"}) {
