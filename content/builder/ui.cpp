@@ -111,7 +111,7 @@ json slider(const std::string& name, const std::string& behaviour, double x, dou
 }
 
 json toggle(const std::string& name, const std::string& label, double x, double y, json calls,
-            const std::string& group = "") {
+            const std::string& group = "", double caption_w = 240) {
   json t = object(name, 64, 64, x, y);
   component(t, scene::image("Sprites/ui/toggle_box", true));
   json tc = {{"type", "Toggle"}, {"is_on", false}, {"on_changed", std::move(calls)}};
@@ -120,7 +120,7 @@ json toggle(const std::string& name, const std::string& label, double x, double 
   json c = object("Checkmark", 64, 64);
   component(c, scene::image("Sprites/ui/toggle_check"));
   add(t, c);
-  add(t, text_obj("Caption", label, 240, 64, 160, 0, 34, kDark, "left"));
+  add(t, text_obj("Caption", label, caption_w, 64, 40 + caption_w / 2, 0, 34, kDark, "left"));
   return t;
 }
 
@@ -413,7 +413,7 @@ json title_scene() {
   {
     json p = panel_base("SettingPanel", 1200, 900);
     add(p, text_obj("Set_Title", "Settings", 1000, 80, 0, 360, 56, kDark));
-    add(p, text_obj("Set_Label_Level", "Level", 300, 60, -420, 240, 36, kDark, "left"));
+    add(p, text_obj("Set_Label_Level", "Level", 300, 60, -395, 240, 36, kDark, "left"));
     json dd = object("Set_Dropdown_Level", 420, 80, 60, 240);
     component(dd, scene::image("Sprites/ui/button_light", true));
     component(dd, {{"type", "Dropdown"},
@@ -425,11 +425,11 @@ json title_scene() {
     component(dd, scene::behaviour("TitleSetting_DropDown_Level"));
     add(dd, text_obj("Label", "Easy", 380, 80, 0, 0, 36, kDark));
     add(p, dd);
-    add(p, text_obj("Set_Label_Bgm", "Music", 300, 60, -420, 130, 36, kDark, "left"));
+    add(p, text_obj("Set_Label_Bgm", "Music", 300, 60, -395, 130, 36, kDark, "left"));
     add(p, slider("Set_Slider_SoundBgm", "TitleSetting_Slider_SoundBgm", 120, 130));
-    add(p, text_obj("Set_Label_SE", "Effects", 300, 60, -420, 30, 36, kDark, "left"));
+    add(p, text_obj("Set_Label_SE", "Effects", 300, 60, -395, 30, 36, kDark, "left"));
     add(p, slider("Set_Slider_SoundSE", "TitleSetting_Slider_SoundSE", 120, 30));
-    add(p, text_obj("Set_Label_Back", "Backdrop", 300, 60, -420, -80, 36, kDark, "left"));
+    add(p, text_obj("Set_Label_Back", "Backdrop", 300, 60, -395, -80, 36, kDark, "left"));
     json group = object("Set_ToggleGroup_BackImage", 800, 80, 110, -80);
     component(group, {{"type", "ToggleGroup"}, {"allow_switch_off", false}});
     component(group, scene::behaviour("TitleSetting_ToggleGroup_BackImage"));
@@ -441,10 +441,11 @@ json title_scene() {
                                       {"pass", "value"}}}),
                         "Set_ToggleGroup_BackImage"));
     add(p, group);
-    add(p, text_obj("Set_Label_Pad", "Game pad", 300, 60, -420, -190, 36, kDark, "left"));
+    add(p, text_obj("Set_Label_Pad", "Game pad", 300, 60, -395, -190, 36, kDark, "left"));
     json pad = toggle("Set_Toggle_GamePad", "Use a game pad", -220, -190,
                       json::array({{{"target", "Set_Toggle_GamePad"}, {"method", "TitleSetting_Toggle_GamePad.Changed"},
-                                    {"pass", "value"}}}));
+                                    {"pass", "value"}}}),
+                      "", 360);
     component(pad, scene::behaviour("TitleSetting_Toggle_GamePad"));
     add(p, pad);
     add(p, text_button("Btn_SettingExit", "Close", 300, 90, 0, -350, T("Button_SettingExit")));
