@@ -15,6 +15,7 @@ enum class Sts : int {
   kTooLong = 3,        // a field, or the whole body, over its cap
   kNotText = 4,        // a field that is not UTF-8 text (or holds a NUL byte)
   kRefused = 5,        // the server was started with --refuse
+  kBusy = 6,           // too many connections or posts from one address, or in all
   kNoSuchService = 8,  // any other path or method
   kStoreFailed = 9,    // the database refused the row
 };

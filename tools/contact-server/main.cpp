@@ -1,7 +1,6 @@
 // contact-server: the reference service behind the game's contact form. It takes the form at
 // /webreq/gamemsg_ins01.cgi, stores each accepted message in an SQLite file and answers {"sts":0};
 // a refused form gets {"sts":N} with a non-zero N and a 4xx status. Also lists what it stored.
-#include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,9 +11,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "form.hpp"
+#include "http_server.hpp"
 #include "message_store.hpp"
 
 namespace {
@@ -27,11 +26,13 @@ Serves POST /webreq/gamemsg_ins01.cgi with the form fields gameid, uniid, dev, o
 mladr and msg (gameid, mladr and msg must not be empty; each field at most 4096 bytes, msg at
 most 16384). An accepted message is stored in FILE and answered with {"sts":0}; a refused one
 with a 4xx status and {"sts":N}:
-  1  malformed form (not form-encoded, broken %-escape, a field given twice)
+  1  malformed request or form (conflicting or missing lengths, not form-encoded, broken
+     %-escape, a field given twice)
   2  gameid, mladr or msg missing or empty
   3  a field or the whole request too long
   4  a field that is not UTF-8 text
   5  refused because of --refuse
+  6  too many connections or posts from one address (429), or in all (503)
   8  no such service (other paths and methods)
   9  the message could not be stored (status 500)
 
@@ -41,6 +42,13 @@ options:
                    stdout is always "listening on ADDRESS:PORT".
   --db FILE        the SQLite database of received messages (created when missing)
   --list           print the stored messages as JSON lines, oldest first, and exit
+
+limits (a slow or busy client cannot hold the service):
+  --head-timeout S     seconds a client has to send its request head (default 10); its body
+                       has as long again
+  --per-address N      connections at once from one address (default 32)
+  --max-connections N  connections at once in all (default 512)
+  --posts-per-minute N posts one address may make in a minute (default 60)
 
 test switches:
   --refuse         refuse every message with status 403 and {"sts":5}; nothing is stored
@@ -56,6 +64,7 @@ struct Options {
   bool list = false;
   bool refuse = false;
   std::optional<std::string> reply_raw;
+  contact::Limits limits;
 };
 
 int usage_error(const std::string& what) {
@@ -73,37 +82,14 @@ int http_status_for(contact::Sts sts) {
     case contact::Sts::kTooLong: return 413;
     case contact::Sts::kRefused: return 403;
     case contact::Sts::kNoSuchService: return 404;
+    case contact::Sts::kBusy: return 429;
     case contact::Sts::kStoreFailed: return 500;
     default: return 400;
   }
 }
 
-void answer(httplib::Response& res, contact::Sts sts) {
-  res.status = http_status_for(sts);
-  res.set_content(reply_json(sts), "application/json");
-}
-
-// Handlers read the body themselves: httplib's own reading caps a form body at 8 KiB, below what
-// a message may take, and parses it in ways the service does not want (query parameters mixed in).
-// Returns the refusal when the body could not be read whole.
-std::optional<contact::Sts> read_body(const httplib::ContentReader& reader, httplib::Response& res,
-                                      std::string& body) {
-  bool within_cap = true;
-  const bool read = reader([&](const char* data, std::size_t length) {
-    if (body.size() + length > contact::kBodyMax) {
-      within_cap = false;
-      return false;
-    }
-    body.append(data, length);
-    return true;
-  });
-  if (read) return std::nullopt;
-  // httplib sets 413 itself when the announced length is over the payload cap.
-  return (!within_cap || res.status == 413) ? contact::Sts::kTooLong : contact::Sts::kMalformed;
-}
-
-bool is_form_content(const httplib::Request& req) {
-  const std::string type = req.get_header_value("Content-Type");
+bool is_form_content(const contact::Request& req) {
+  const std::string& type = req.content_type;
   const std::string form = "application/x-www-form-urlencoded";
   return type.compare(0, form.size(), form) == 0 &&
          (type.size() == form.size() || type[form.size()] == ';' || type[form.size()] == ' ');
@@ -140,8 +126,7 @@ int serve(const Options& options) {
     return 1;
   }
 
-  // SIGINT and SIGTERM are taken by a thread of our own, so that the server can stop between
-  // requests; every thread started after this inherits the blocked mask.
+  // SIGINT and SIGTERM are read by the server's loop, so that it stops between requests.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGINT);
@@ -149,81 +134,59 @@ int serve(const Options& options) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  httplib::Server server;
-  server.set_payload_max_length(contact::kBodyMax);
-  // A game sends one message now and then; an idle kept-alive connection would only hold a worker
-  // and make a stop wait for its timeout.
-  server.set_keep_alive_max_count(1);
-
-  if (options.reply_raw) {
-    const std::string body = *options.reply_raw;
-    server.Post(".*", [body](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
-      std::string ignored;
-      read_body(reader, res, ignored);
-      res.status = 200;
-      res.set_content(body, "text/plain");
-    });
-  } else {
-    server.Post(R"(/webreq/gamemsg_ins01\.cgi)", [&](const httplib::Request& req, httplib::Response& res,
-                                                     const httplib::ContentReader& reader) {
-      std::string body;
-      if (const auto refusal = read_body(reader, res, body)) {
-        std::cerr << "refused: body not read whole (sts " << static_cast<int>(*refusal) << ")\n";
-        return answer(res, *refusal);
-      }
-      if (options.refuse) return answer(res, contact::Sts::kRefused);
-      if (!is_form_content(req)) {
-        std::cerr << "refused: not a form body (sts 1)\n";
-        return answer(res, contact::Sts::kMalformed);
-      }
-      const contact::ParseResult parsed = contact::parse_message(body);
-      if (parsed.sts != contact::Sts::kStored) {
-        std::cerr << "refused: " << parsed.reason << " (sts " << static_cast<int>(parsed.sts) << ")\n";
-        return answer(res, parsed.sts);
-      }
-      const long long id = store.add(parsed.message);
-      if (id == 0) {
-        std::cerr << "could not store a message (sts 9)\n";
-        return answer(res, contact::Sts::kStoreFailed);
-      }
-      std::cerr << "stored message " << id << "\n";
-      answer(res, contact::Sts::kStored);
-    });
-  }
-  // Statuses that httplib sets by itself (413 for an oversized body, 404 for other paths) get a
-  // body in the service's form too; answers of our own handlers already carry one.
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    const contact::Sts sts = res.status == 413   ? contact::Sts::kTooLong
-                             : res.status == 400 ? contact::Sts::kMalformed
-                                                 : contact::Sts::kNoSuchService;
-    res.set_content(reply_json(sts), "application/json");
-  });
-
-  int port = options.port;
-  if (port == 0) {
-    port = server.bind_to_any_port(options.host);
-    if (port < 0) {
-      std::cerr << "contact-server: cannot listen on " << options.host << "\n";
-      return 1;
+  contact::Limits limits = options.limits;
+  limits.max_body = contact::kBodyMax;
+  auto handler = [&](const contact::Request& req) {
+    contact::Response res;
+    auto answer = [&](contact::Sts sts) {
+      res.status = http_status_for(sts);
+      res.body = reply_json(sts);
+      return res;
+    };
+    if (options.reply_raw) {
+      if (req.method != "POST") return answer(contact::Sts::kNoSuchService);
+      res.content_type = "text/plain";
+      res.body = *options.reply_raw;
+      return res;
     }
-  } else if (!server.bind_to_port(options.host, port)) {
-    std::cerr << "contact-server: cannot listen on " << options.host << ":" << port << "\n";
+    if (req.method != "POST" || req.target != "/webreq/gamemsg_ins01.cgi") return answer(contact::Sts::kNoSuchService);
+    if (options.refuse) return answer(contact::Sts::kRefused);
+    if (!is_form_content(req)) {
+      std::cerr << "refused: not a form body (sts 1)\n";
+      return answer(contact::Sts::kMalformed);
+    }
+    const contact::ParseResult parsed = contact::parse_message(req.body);
+    if (parsed.sts != contact::Sts::kStored) {
+      std::cerr << "refused: " << parsed.reason << " (sts " << static_cast<int>(parsed.sts) << ")\n";
+      return answer(parsed.sts);
+    }
+    const long long id = store.add(parsed.message);
+    if (id == 0) {
+      std::cerr << "could not store a message (sts 9)\n";
+      return answer(contact::Sts::kStoreFailed);
+    }
+    std::cerr << "stored message " << id << "\n";
+    return answer(contact::Sts::kStored);
+  };
+  // Refusals made before a request reaches the handler get a body in the service's form too.
+  auto refusal = [](int status) {
+    const contact::Sts sts = status == 413   ? contact::Sts::kTooLong
+                             : status == 429 || status == 503 ? contact::Sts::kBusy
+                             : status == 404 ? contact::Sts::kNoSuchService
+                                             : contact::Sts::kMalformed;
+    return contact::Response{status, "application/json", reply_json(sts)};
+  };
+  contact::HttpServer server(limits, handler, refusal);
+  std::string error;
+  const int port = server.bind(options.host, options.port, &error);
+  if (port < 0) {
+    std::cerr << "contact-server: cannot listen on " << options.host << ":" << options.port << ": " << error << "\n";
     return 1;
   }
   const bool v6 = options.host.find(':') != std::string::npos;
   std::cout << "listening on " << (v6 ? "[" : "") << options.host << (v6 ? "]" : "") << ":" << port
             << std::endl;
-
-  std::thread stopper([&] {
-    int sig = 0;
-    sigwait(&stop_signals, &sig);
-    server.stop();
-  });
-  const bool listened = server.listen_after_bind();
-  // Wakes the stopper if the server ended for another reason.
-  kill(getpid(), SIGTERM);
-  stopper.join();
+  const bool listened = server.run();
   return listened ? 0 : 1;
 }
 
@@ -254,6 +217,21 @@ int main(int argc, char** argv) {
       auto v = value();
       if (!v || v->empty()) return usage_error("--db needs a file");
       options.db = *v;
+    } else if (arg == "--head-timeout" || arg == "--per-address" || arg == "--max-connections" ||
+               arg == "--posts-per-minute") {
+      auto v = value();
+      char* end = nullptr;
+      const long n = v ? std::strtol(v->c_str(), &end, 10) : -1;
+      if (!v || v->empty() || *end != '\0' || n < 1 || n > 1000000) return usage_error(arg + " needs a number from 1");
+      if (arg == "--head-timeout") {
+        options.limits.head_timeout = options.limits.body_timeout = std::chrono::seconds(n);
+      } else if (arg == "--per-address") {
+        options.limits.max_per_address = static_cast<int>(n);
+      } else if (arg == "--max-connections") {
+        options.limits.max_connections = static_cast<int>(n);
+      } else {
+        options.limits.posts_per_minute = static_cast<int>(n);
+      }
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--refuse") {
