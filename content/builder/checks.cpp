@@ -187,6 +187,22 @@ void legibility(const stage::Stage& original, const std::string& path) {
           if (z.room == pl.room && f.x >= v.x && f.y >= v.y && f.x + f.w <= v.x + v.w && f.y + f.h <= v.y + v.h)
             best = std::max(best, px * z.scale);
         }
+      // Nothing to read may lie under an arrow: the room's own, or a close-up's way back.
+      Rect box{f.x, f.y, f.w, f.h}, hidden;
+      std::string under;
+      for (int d = 0; d < 4 && !pl.action; ++d)
+        if (stage::room_shows_arrow(s, pl.room, d) && intersect(box, stage::arrow_rect(d), hidden))
+          under = "the room's arrow " + std::to_string(d);
+      for (auto& z : s.zooms) {
+        Rect v = stage::zoom_view(z, s.rooms), a = stage::arrow_rect(1);
+        Rect back{v.x + a.x / z.scale, v.y + a.y / z.scale, a.w / z.scale, a.h / z.scale};
+        if (z.room == pl.room && !pl.action && intersect(box, v, hidden) && intersect(box, back, hidden))
+          under = "the way-back arrow of zoom " + std::to_string(z.id);
+      }
+      if (!under.empty()) {
+        fault(where + " lies under " + under);
+        continue;
+      }
       double need = f.counted ? kMinCountedPx : kMinTextPx;
       if (best + 1e-9 < need) {
         char b[160];
@@ -196,7 +212,7 @@ void legibility(const stage::Stage& original, const std::string& path) {
       }
       if (f.counted || f.what.rfind("text", 0) != 0) continue;
       // Contrast: the text's colour against the mean of what is drawn behind it.
-      Rect box{f.x, f.y, std::max(f.w, 1.0), std::max(f.h, 1.0)};
+      box = {f.x, f.y, std::max(f.w, 1.0), std::max(f.h, 1.0)};
       json saved = *f.shape;
       (*f.shape)["t"] = "";
       if (f.shape->contains("lines")) (*f.shape)["lines"] = json::array();

@@ -97,15 +97,6 @@ const Item* find_item(const Stage& s, int id) {
   return nullptr;
 }
 
-// The square arrow d covers, in room coordinates; the arrows lie over the room window, the same in
-// every room.
-Rect arrow_rect(int d) {
-  ui::Point c = ui::arrow_centre(d);
-  double side = ui::kArrowSize / ui::kRoomScale;
-  double cx = kRoomW / 2 + (c.x - ui::kRoomX) / ui::kRoomScale, cy = kRoomH / 2 - (c.y - ui::kRoomY) / ui::kRoomScale;
-  return {cx - side / 2, cy - side / 2, side, side};
-}
-
 const char* arrow_name(int d) {
   static const char* names[4] = {"up", "down", "left", "right"};
   return names[d];
@@ -155,6 +146,21 @@ Rect zoom_view(const Zoom& z, int rows) {
   double cx = sx + kRoomW / 2, cy = kRoomH / 2 - (sy - room_cy);
   double w = kRoomW / z.scale, h = kRoomH / z.scale;
   return {cx - w / 2, cy - h / 2, w, h};
+}
+
+Rect arrow_rect(int d) {
+  ui::Point c = ui::arrow_centre(d);
+  double side = ui::kArrowSize / ui::kRoomScale;
+  double cx = kRoomW / 2 + (c.x - ui::kRoomX) / ui::kRoomScale, cy = kRoomH / 2 - (c.y - ui::kRoomY) / ui::kRoomScale;
+  return {cx - side / 2, cy - side / 2, side, side};
+}
+
+bool room_shows_arrow(const Stage& s, int room, int d) {
+  std::array<game::pu_EscVars, 3> tables{};
+  game::write_stage_tables(tables);
+  const auto& rooms = tables[static_cast<std::size_t>(std::clamp(s.number, 0, 2))].roomsvs;
+  return room >= 0 && room < static_cast<int>(rooms.size()) &&
+         rooms[static_cast<std::size_t>(room)].arrow[static_cast<std::size_t>(d)] >= 0;
 }
 
 Stage load(const std::string& path) {

@@ -96,6 +96,12 @@ struct Stage {
 // throws std::runtime_error with a message naming the fault.
 Stage load(const std::string& path);
 
+// The square arrow button d covers, in room coordinates: the arrows lie over the room window, the
+// same in every room, and in a close-up the way-back arrow (1) covers the same part of the window.
+Rect arrow_rect(int d);
+// Whether the game's arrow table shows arrow d in that room of the stage.
+bool room_shows_arrow(const Stage& s, int room, int d);
+
 // The part of its room that a zoom view shows, in room coordinates.
 Rect zoom_view(const Zoom& z, int rooms);
 
