@@ -1,6 +1,8 @@
 #include "app/scene_check.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -8,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/draw/picture_pixels.hpp"
 #include "engine/res/media_check.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/res/scene_reader.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/core/esc_state.hpp"
 #include "game/core/stage_tables.hpp"
+#include "game/items/esc_zoom_click.hpp"
 #include "game/register.hpp"
 
 namespace app {
@@ -97,6 +101,49 @@ int digits(const std::string& s, std::size_t pos, std::size_t len) {
     v = v * 10 + (s[i] - '0');
   }
   return v;
+}
+
+
+// Mean colour (alpha-weighted, 0..1) of a block of a picture given in pixels from the top left.
+struct Mean {
+  double a = 0, r = 0, g = 0, b = 0;
+};
+Mean block_mean(const engine::draw::Pixels& p, double x0, double y0, double x1, double y1) {
+  int ix0 = std::max(0, static_cast<int>(std::floor(x0))), iy0 = std::max(0, static_cast<int>(std::floor(y0)));
+  int ix1 = std::min(p.width, static_cast<int>(std::ceil(x1))), iy1 = std::min(p.height, static_cast<int>(std::ceil(y1)));
+  Mean m;
+  int n = 0;
+  for (int y = iy0; y < iy1; ++y)
+    for (int x = ix0; x < ix1; ++x, ++n) {
+      std::uint32_t v = p.at(x, y);
+      double a = (v >> 24) / 255.0;
+      m.a += a;
+      m.r += a * ((v >> 16) & 0xff) / 255.0;
+      m.g += a * ((v >> 8) & 0xff) / 255.0;
+      m.b += a * (v & 0xff) / 255.0;
+    }
+  if (n > 0) m = {m.a / n, m.r / n, m.g / n, m.b / n};
+  return m;
+}
+bool differ(const Mean& x, const Mean& y) {
+  return std::max({std::fabs(x.a - y.a), std::fabs(x.r - y.r), std::fabs(x.g - y.g), std::fabs(x.b - y.b)}) > 0.12;
+}
+
+// The chips in which action a can be seen from close-up z: every chip, unless the close-up opens only
+// while that action is in certain states (close-up 20), whose chips are then the only ones.
+std::vector<int> chips_seen(int stage, int z, int action, int chips) {
+  std::vector<int> all;
+  for (int c = 0; c < chips; ++c) all.push_back(c);
+  if (z != 20) return all;
+  game::pu_EscVars probe;
+  if (game::zoom_20_reachable(static_cast<std::int8_t>(stage), probe)) return all;
+  std::vector<int> seen;
+  for (int c = 0; c < chips; ++c) {
+    probe.actsvs.at(static_cast<std::size_t>(action)).sts = static_cast<std::int8_t>(c);
+    if (game::zoom_20_reachable(static_cast<std::int8_t>(stage), probe)) seen.push_back(c);
+  }
+  probe.actsvs.at(static_cast<std::size_t>(action)).sts = 0;
+  return seen.empty() ? all : seen;
 }
 
 void check_title(Checker& c) {
@@ -216,6 +263,11 @@ void check_stage(Checker& c, int stage, const game::pu_EscVars& tables) {
   }
 
   // Zoom spots: every view lies wholly inside one room chip.
+  struct View {
+    int zoom;
+    float l, r, b, t;  // sheet-local, centre origin, y up
+  };
+  std::vector<View> views;
   if (room && room_window)
     c.each([&](Object& o) {
       if (!o.find_component("Esc_ZoomClickBaseListener")) return;
@@ -238,8 +290,63 @@ void check_stage(Checker& c, int stage, const game::pu_EscVars& tables) {
       bool inside = l >= -W / 2 - 0.5f && r <= -W / 2 + w + 0.5f && top_from_top >= -0.5f &&
                     bottom_from_top <= (row + 1) * h + 0.5f && bottom_from_top <= H + 0.5f;
       if (!inside) c.fail("zoom " + std::to_string(z) + " (" + o.name() + ") is not wholly inside one room");
+      views.push_back({z, l, r, b, t});
     });
-  (void)stage;
+
+  // A close-up shows the room sheet with the actions moved away: the part of an action's window in
+  // its view must look the same in every chip it can be seen in, and carry no click picture (those
+  // vanish once used). Compared by blocks of 8 units, so pictures of any resolution compare.
+  Object* layer = room ? room->find_child("My_GWP_actObject0") : nullptr;
+  if (layer)
+    for (auto& g : layer->children()) {
+      const std::string& n = g->name();
+      Object* pic = g->find_child("ActAreaObject/Acts_Image");
+      Object* sheet = g->find_child("ActAreaObject");
+      auto* img = pic ? pic->get<engine::Image>() : nullptr;
+      int a = digits(n, 3, 3);
+      if (a < 0 || !img || !img->picture || img->picture->file.empty() || g->size.x <= 0 || g->size.y <= 0) continue;
+      float w = g->size.x, h = g->size.y, gx = g->local_position.x, gy = g->local_position.y;
+      std::optional<engine::draw::Pixels> px;
+      for (auto& v : views) {
+        float u0 = std::max(v.l, gx - w / 2) - (gx - w / 2), u1 = std::min(v.r, gx + w / 2) - (gx - w / 2);
+        float v0 = (gy + h / 2) - std::min(v.t, gy + h / 2), v1 = (gy + h / 2) - std::max(v.b, gy - h / 2);
+        if (u1 - u0 < 1 || v1 - v0 < 1) continue;
+        if (!px) px = engine::draw::read_pixels(img->picture->file);
+        if (!px) break;
+        int cols = static_cast<int>(std::lround(pic->size.x / w)), rows = static_cast<int>(std::lround(pic->size.y / h));
+        double sx = px->width / pic->size.x, sy = px->height / pic->size.y;
+        std::vector<int> chips;
+        for (int chip : chips_seen(stage, v.zoom, a, cols * rows)) {
+          double cx = (chip % cols) * w * sx, cy = (chip / cols) * h * sy;
+          if (block_mean(*px, cx, cy, cx + w * sx, cy + h * sy).a > 0.5) chips.push_back(chip);  // grid cells left empty are no chips
+        }
+        std::string zoom = "zoom " + std::to_string(v.zoom);
+        bool changes = false;
+        for (std::size_t k = 1; k < chips.size() && !changes; ++k)
+          for (float y = v0; y < v1 && !changes; y += 8)
+            for (float x = u0; x < u1 && !changes; x += 8) {
+              auto mean = [&](int chip) {
+                double ox = (chip % cols) * w, oy = (chip / cols) * h;
+                return block_mean(*px, (ox + x) * sx, (oy + y) * sy, (ox + std::min(x + 8, u1)) * sx, (oy + std::min(y + 8, v1)) * sy);
+              };
+              if (differ(mean(chips[0]), mean(chips[k]))) {
+                changes = true;
+                c.fail(zoom + " shows " + n + ", which looks different in chip " + std::to_string(chips[k]));
+              }
+            }
+        for (auto& area : sheet->children()) {
+          if (!area->find_child("Pic")) continue;
+          float left = area->local_position.x - area->size.x / 2 + pic->size.x / 2;
+          float top = pic->size.y / 2 - (area->local_position.y + area->size.y / 2);
+          int col = static_cast<int>(std::floor(left / w)), row = static_cast<int>(std::floor(top / h));
+          int chip = row * cols + col;
+          if (std::find(chips.begin(), chips.end(), chip) == chips.end()) continue;
+          float al = left - col * w, at = top - row * h;
+          if (al < u1 && u0 < al + area->size.x && at < v1 && v0 < at + area->size.y)
+            c.fail(zoom + " shows the picture on " + n + "/" + area->name() + ", which vanishes once it is used");
+        }
+      }
+    }
 }
 
 }  // namespace

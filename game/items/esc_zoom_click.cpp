@@ -10,12 +10,7 @@
 #include "game/stage/name_parse.hpp"
 
 namespace game {
-namespace {
 
-// Where the action layer goes during a close-up: far outside every view.
-constexpr engine::Vec3 kActionsAway{-5000, -5000, 0};
-
-// Close-up 20 of each stage is reached through one of its actions.
 bool zoom_20_reachable(std::int8_t game_no, const pu_EscVars& stage) {
   switch (game_no) {
     case 0:
@@ -26,6 +21,11 @@ bool zoom_20_reachable(std::int8_t game_no, const pu_EscVars& stage) {
       return false;  // stage 1 has no close-up 20
   }
 }
+
+namespace {
+
+// Where the action layer goes during a close-up: far outside every view.
+constexpr engine::Vec3 kActionsAway{-5000, -5000, 0};
 
 engine::Object& bound(engine::Object* o) {
   if (!o) throw std::runtime_error("stage manager not bound");

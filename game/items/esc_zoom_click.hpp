@@ -3,8 +3,13 @@
 #include <cstdint>
 
 #include "engine/core/behaviour.hpp"
+#include "game/core/esc_state.hpp"
 
 namespace game {
+
+// Close-up 20 of each stage is reached through one of its actions: whether the stage's state lets
+// it open now.
+bool zoom_20_reachable(std::int8_t game_no, const pu_EscVars& stage);
 
 class Esc_ZoomClickBaseListener : public engine::Behaviour {
  public:

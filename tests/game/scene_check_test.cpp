@@ -1,11 +1,14 @@
 // The scene checker loads what it checks: a template that is valid JSON but no object, or a sound
-// that is not a sound, fails the check instead of passing because the file exists.
+// that is not a sound, fails the check instead of passing because the file exists. It also looks at
+// the pictures: a close-up may not show a thing that changes.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -56,6 +59,30 @@ TEST(SceneCheck, LoadsTemplatesAndSoundsItChecks) {
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
     fs::remove_all(content);
   }
+}
+
+// The metal case of stage 0 moved into the poster's close-up: the close-up would show it shut in
+// every state, so the checker names the close-up and the action.
+TEST(SceneCheck, RefusesACloseUpOverAThingThatChanges) {
+  std::ifstream in(fs::path(ESCAPE_CONTENT_DIR) / "Scenes/Game00.json");
+  nlohmann::json scene = nlohmann::json::parse(in);
+  bool moved = false;
+  std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& o) {
+    if (o.value("name", "") == "Act040_Mask") {
+      o["pos"] = {-400, 860, 0};  // sheet-local middle of close-up 1, room 1
+      moved = true;
+    }
+    if (o.contains("children"))
+      for (auto& c : o["children"]) walk(c);
+  };
+  for (auto& o : scene["objects"]) walk(o);
+  ASSERT_TRUE(moved);
+  fs::path content = content_with("Scenes/Game00.json", scene.dump());
+  int rc = 0;
+  const std::string out = run_checker(content, &rc);
+  EXPECT_EQ(rc, 1) << out;
+  EXPECT_NE(out.find("Game00: zoom 1 shows Act040_Mask, which looks different in chip 1"), std::string::npos) << out;
+  fs::remove_all(content);
 }
 
 }  // namespace
