@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/backend/backend.hpp"
 #include "engine/core/world.hpp"
 #include "engine/net/http.hpp"
+#include "engine/platform/program.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/store/kv_store.hpp"
 #include "engine/sys/log.hpp"
@@ -22,13 +24,31 @@
 
 namespace {
 
-std::string content_dir_for(const app::Options& o) {
-  if (o.content_dir) return *o.content_dir;
-  return ESCAPE_CONTENT_DIR;
+namespace fs = std::filesystem;
+
+// The game's own content, found relative to the executable so that the game runs wherever it was
+// installed or unpacked: the install's share folder first, then the content folder of the build
+// the executable lies in.
+std::optional<std::string> own_content_dir() {
+  const auto dir = engine::platform::program_dir();
+  if (!dir) return std::nullopt;
+  for (const char* relative : {ESCAPE_CONTENT_FROM_INSTALL, ESCAPE_CONTENT_FROM_BUILD}) {
+    const fs::path candidate = (fs::path(*dir) / relative).lexically_normal();
+    std::error_code ec;
+    if (fs::is_regular_file(candidate / "Scenes" / "Title.json", ec)) return candidate.string();
+  }
+  return std::nullopt;
 }
 
 int run(const app::Options& o) {
-  namespace fs = std::filesystem;
+  const std::optional<std::string> own_content = own_content_dir();
+  if (!o.content_dir && !own_content) {
+    const auto dir = engine::platform::program_dir();
+    std::fprintf(stderr, "cannot find the game's content: neither %s nor %s beside %s holds Scenes/Title.json (--content DIR names it)\n",
+                 ESCAPE_CONTENT_FROM_INSTALL, ESCAPE_CONTENT_FROM_BUILD, dir ? dir->c_str() : "the executable");
+    return 2;
+  }
+  const std::string content_dir = o.content_dir ? *o.content_dir : *own_content;
   std::string data_dir = o.data_dir ? *o.data_dir : engine::backend::default_data_dir();
   std::error_code ec;
   fs::create_directories(data_dir, ec);
@@ -44,12 +64,13 @@ int run(const app::Options& o) {
     return 2;
   }
   for (const std::string& kv : o.sets) engine::settings::set_from_argument(kv);
-  if (engine::settings::get(engine::settings::kFontFallback).empty())
-    engine::settings::set(engine::settings::kFontFallback, std::string(ESCAPE_CONTENT_DIR) + "/Fonts/DejaVuSans.ttf");
+  // A fixture content folder without a font still draws its texts in the game's own.
+  if (engine::settings::get(engine::settings::kFontFallback).empty() && own_content)
+    engine::settings::set(engine::settings::kFontFallback, (fs::path(*own_content) / "Fonts" / "DejaVuSans.ttf").string());
   if (!engine::store::open_preferences(data_dir)) engine::log::write("preferences could not be opened; starting empty");
 
-  engine::res::set_content_dir(content_dir_for(o));
-  if (o.check_scenes) return app::check_scenes(content_dir_for(o));
+  engine::res::set_content_dir(content_dir);
+  if (o.check_scenes) return app::check_scenes(content_dir);
 
   game::register_all();
   engine::ui::install();
@@ -70,7 +91,7 @@ int run(const app::Options& o) {
     }
   }
   if (!world.load_scene_now(o.scene)) {
-    std::fprintf(stderr, "cannot load the scene %s from %s\n", o.scene.c_str(), content_dir_for(o).c_str());
+    std::fprintf(stderr, "cannot load the scene %s from %s\n", o.scene.c_str(), content_dir.c_str());
     return 2;
   }
 
@@ -110,7 +131,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->help) {
-    std::printf("%s", app::usage());
+    std::printf("%s", app::help_text().c_str());
+    return 0;
+  }
+  if (options->version) {
+    std::printf("%s", app::version_text().c_str());
     return 0;
   }
   return run(*options);

@@ -3,12 +3,49 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/sys/system.hpp"
+
 namespace app {
 
 const char* usage() {
-  return "usage: escape [--headless] [--replay FILE] [--data-dir DIR] [--content DIR]\n"
-         "              [--scene NAME] [--set KEY=VALUE]... [--settings FILE]\n"
+  return "usage: escape [--help] [--version] [--headless] [--replay FILE] [--data-dir DIR]\n"
+         "              [--content DIR] [--scene NAME] [--set KEY=VALUE]... [--settings FILE]\n"
          "              [--size WxH] [--fullscreen] [--frames N] [--check-scenes]\n";
+}
+
+std::string version_text() { return engine::sys::product_name() + " " + engine::sys::version_text() + "\n"; }
+
+std::string help_text() {
+  return version_text() + "\n" + usage() +
+         "\n"
+         "Options:\n"
+         "  --help, -h          show this help and exit\n"
+         "  --version           show the name and version and exit\n"
+         "  --size WxH          the window size in pixels (64 to 16384 a side; default 1280x720)\n"
+         "  --fullscreen        start on the full screen\n"
+         "  --headless          no window and no sound: for replays and tests (with --replay or --frames)\n"
+         "  --frames N          headless without a replay: run N frames and exit (default 60)\n"
+         "  --replay FILE       carry out the replay script FILE (with a window, at real speed)\n"
+         "  --data-dir DIR      the folder for preferences, settings, the device id and the log\n"
+         "  --content DIR       load scenes, pictures and sounds from DIR instead of the game's own\n"
+         "  --scene NAME        start in the scene NAME instead of Title\n"
+         "  --set KEY=VALUE     override one setting (may be given several times)\n"
+         "  --settings FILE     read settings (KEY=VALUE lines) from FILE\n"
+         "  --check-scenes      check the scenes against what the code expects, print the problems\n"
+         "\n"
+         "Folders:\n"
+         "  data    --data-dir, else $XDG_DATA_HOME/escape-rooms/escape/ (normally\n"
+         "          ~/.local/share/escape-rooms/escape/): preferences.kv (progress and choices),\n"
+         "          settings.ini (KEY=VALUE overrides), device-id\n"
+         "  log     escape.log in the data folder; errors also go to the standard error\n"
+         "  content the game's pictures, sounds and scenes: ../share/escape-rooms beside the\n"
+         "          executable's folder when installed, the build's content folder in a build\n"
+         "\n"
+         "Exit status:\n"
+         "  0  the game was closed, a replay ran to its end, or the scenes passed the check\n"
+         "  1  a replay's expectation failed, or the scene check found problems\n"
+         "  2  a wrong argument or replay script, no display without --headless, or the data\n"
+         "     folder, the settings file or the content could not be used\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string* error) {
@@ -32,6 +69,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.check_scenes = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--replay") {
       if (!value(v)) return std::nullopt;
       o.replay = v;

@@ -19,10 +19,16 @@ struct Options {
   long frames = -1;  // headless without a replay: how many frames to run
   bool check_scenes = false;
   bool help = false;
+  bool version = false;
 };
 
 // Parses argv; on an error returns nullopt and fills *error.
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string* error);
+// The short form, shown after a wrong argument.
 const char* usage();
+// --help: every option, the folders the game uses and its exit statuses.
+std::string help_text();
+// --version: the product name and version.
+std::string version_text();
 
 }  // namespace app

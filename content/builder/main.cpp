@@ -10,6 +10,7 @@
 
 #include "audio.hpp"
 #include "checks.hpp"
+#include "icons.hpp"
 #include "jobs.hpp"
 #include "stage.hpp"
 #include "ui.hpp"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   ui::add_picture_jobs(out, jobs);
   for (auto& s : stages) stage::add_picture_jobs(s, out, jobs);
   audio::add_jobs(out, jobs);
+  icons::add_jobs(out, jobs);
   ok &= jobs.run();
   return ok ? 0 : 1;
 }
