@@ -730,7 +730,7 @@ void add_picture_jobs(const std::string& out, Jobs& jobs) {
     L.bird_inside = false;
     paint::cage(p, 880, 240, 260, 360, L);
     paint::plant(p, 1000, 860, 240, hex("#c0654a"));
-    p.rrect(40, 40, 860, 110, 30, hex("#2b344099"));
+    p.rrect(40, 40, 860, 110, 30, hex("#2b3440cc"));  // dark enough for the name to read 6:1
     p.text("Escape Rooms", 470, 95, 76, hex("#fdf8ee"), Painter::Align::kCenter, true);
     p.text("free the birds, then find the way out", 470, 720, 38, hex("#5b4636"), Painter::Align::kCenter, false);
     p.rrect(1180, 0, 740, 1080, 0, hex("#2b344030"));
