@@ -1,4 +1,6 @@
 // The game executable: command line, set-up of the engine, the frame loop, the replay runner.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "app/options.hpp"
 #include "app/replay.hpp"
 #include "app/scene_check.hpp"
+#include "app/solver.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/backend/backend.hpp"
 #include "engine/core/world.hpp"
@@ -49,7 +52,10 @@ int run(const app::Options& o) {
     return 2;
   }
   const std::string content_dir = o.content_dir ? *o.content_dir : *own_content;
-  std::string data_dir = o.data_dir ? *o.data_dir : engine::backend::default_data_dir();
+  // The solver clears stages, which records progress: it keeps to a folder of its own.
+  std::string data_dir = o.data_dir   ? *o.data_dir
+                         : o.solve ? (fs::temp_directory_path() / ("escape-solve-" + std::to_string(::getpid()))).string()
+                                   : engine::backend::default_data_dir();
   std::error_code ec;
   fs::create_directories(data_dir, ec);
   if (ec) {
@@ -89,6 +95,12 @@ int run(const app::Options& o) {
       std::fprintf(stderr, "%s\n", why.c_str());
       return 2;
     }
+  }
+  if (o.solve) {
+    int rc = app::solve_stage({*o.solve, o.solve_out});
+    world.clear();
+    if (!o.data_dir) fs::remove_all(data_dir, ec);
+    return rc;
   }
   if (!world.load_scene_now(o.scene)) {
     std::fprintf(stderr, "cannot load the scene %s from %s\n", o.scene.c_str(), content_dir.c_str());

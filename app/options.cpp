@@ -10,7 +10,8 @@ namespace app {
 const char* usage() {
   return "usage: escape [--help] [--version] [--headless] [--replay FILE] [--data-dir DIR]\n"
          "              [--content DIR] [--scene NAME] [--set KEY=VALUE]... [--settings FILE]\n"
-         "              [--size WxH] [--fullscreen] [--frames N] [--check-scenes]\n";
+         "              [--size WxH] [--fullscreen] [--frames N] [--check-scenes]\n"
+         "       escape --solve SCENE [--content DIR] [--out FILE]\n";
 }
 
 std::string version_text() { return engine::sys::product_name() + " " + engine::sys::version_text() + "\n"; }
@@ -32,6 +33,9 @@ std::string help_text() {
          "  --set KEY=VALUE     override one setting (may be given several times)\n"
          "  --settings FILE     read settings (KEY=VALUE lines) from FILE\n"
          "  --check-scenes      check the scenes against what the code expects, print the problems\n"
+         "  --solve SCENE       explore every state of the stage SCENE, print its way out, soft-locks and\n"
+         "                      dead content (exit 1 when it cannot always be cleared)\n"
+         "  --out FILE          with --solve: write the shortest way out as a replay from the title\n"
          "\n"
          "Folders:\n"
          "  data    --data-dir, else $XDG_DATA_HOME/escape-rooms/escape/ (normally\n"
@@ -83,6 +87,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--settings") {
       if (!value(v)) return std::nullopt;
       o.settings_file = v;
+    } else if (a == "--solve") {
+      if (!value(v)) return std::nullopt;
+      o.solve = v;
+      o.headless = true;
+    } else if (a == "--out") {
+      if (!value(v)) return std::nullopt;
+      o.solve_out = v;
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
     } else if (a == "--set") {

@@ -18,6 +18,8 @@ struct Options {
   bool fullscreen = false;
   long frames = -1;  // headless without a replay: how many frames to run
   bool check_scenes = false;
+  std::optional<std::string> solve;      // a stage scene to explore
+  std::optional<std::string> solve_out;  // its shortest way as a replay
   bool help = false;
   bool version = false;
 };

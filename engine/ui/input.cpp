@@ -33,6 +33,22 @@ void hit_walk(Object& o, Vec2 p, bool clipped_out, Graphic*& best) {
   for (auto& c : o.children()) hit_walk(*c, p, clipped_out, best);
 }
 
+// hit_walk for a set of points; clipped[i] says whether a mask above has cut point i away.
+void hit_walk_all(Object& o, const std::vector<Vec2>& points, std::vector<char> clipped, std::vector<Graphic*>& best) {
+  if (!o.active_self() || o.destroy_pending() || o.group_alpha <= 0.001f) return;
+  WorldRect r = o.world_rect();
+  const bool mask = o.get<Mask>() != nullptr;
+  Graphic* top = nullptr;
+  for (auto* g : o.get_all<Graphic>())
+    if (g->enabled && g->raycast_target) top = g;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const bool in = r.contains(points[i]);
+    if (mask && !in) clipped[i] = 1;
+    if (!clipped[i] && in && top) best[i] = top;
+  }
+  for (auto& c : o.children()) hit_walk_all(*c, points, clipped, best);
+}
+
 bool has_handler(const Object& o) {
   return o.get<EventTrigger>() != nullptr || o.get<Selectable>() != nullptr;
 }
@@ -42,6 +58,12 @@ bool has_handler(const Object& o) {
 Graphic* hit_test(Vec2 screen) {
   Graphic* best = nullptr;
   for (auto& r : World::get().roots()) hit_walk(*r, screen, false, best);
+  return best;
+}
+
+std::vector<Graphic*> hit_test_all(const std::vector<Vec2>& points) {
+  std::vector<Graphic*> best(points.size(), nullptr);
+  for (auto& r : World::get().roots()) hit_walk_all(*r, points, std::vector<char>(points.size(), 0), best);
   return best;
 }
 

@@ -3,6 +3,7 @@
 // nearest object at or above it that has an event trigger or a control.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/world.hpp"
 
@@ -14,6 +15,8 @@ namespace engine::ui {
 
 // The topmost graphic at the screen point, or nullptr.
 Graphic* hit_test(Vec2 screen);
+// hit_test for many points in one walk of the tree: element i is what hit_test(points[i]) gives.
+std::vector<Graphic*> hit_test_all(const std::vector<Vec2>& points);
 // The object that receives the pointer for a hit graphic: nearest with a trigger or control.
 Object* pointer_handler(Object* hit);
 // The part of the object's rect that masks above it leave visible (may be empty).
