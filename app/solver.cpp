@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/anim/animator.hpp"
+#include "engine/anim/shake.hpp"
 #include "engine/core/world.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/canvas.hpp"
@@ -146,6 +147,7 @@ struct Snapshot {
   Play esc;
   float time_scale = 1;
   float before_msg = 1;
+  game::PausingPanel pausing;  // which panel holds the time stopped
   std::string msg_text;
   std::vector<std::pair<std::uint16_t, ObjectState>> changed;  // objects that differ from the start
   std::vector<AnimatorState> animators;
@@ -209,6 +211,7 @@ class Solver {
   std::vector<Object*> objects_;
   std::vector<ObjectState> start_;
   std::vector<engine::Animator*> animators_;
+  std::vector<engine::Shake*> shakes_;  // a wrong code shakes the panel for a moment
   std::vector<Target> targets_;
   std::vector<std::size_t> dirty_;  // objects that some state has changed
   std::vector<bool> is_dirty_;
@@ -229,6 +232,7 @@ void Solver::collect_objects() {
     objects_.push_back(&o);
     start_.push_back(state_of(o));
     if (auto* a = o.get<engine::Animator>()) animators_.push_back(a);
+    if (auto* sh = o.get<engine::Shake>()) shakes_.push_back(sh);
     return true;
   });
   is_dirty_.assign(objects_.size(), false);
@@ -308,6 +312,7 @@ Snapshot Solver::capture() const {
   s.esc = take_play(*com_);
   s.time_scale = engine::time::scale();
   s.before_msg = mgr_->pu_timeScale_beforeMsg;
+  s.pausing = mgr_->lo_pausing;
   if (mgr_->pu_Msg_Text) s.msg_text = mgr_->pu_Msg_Text->text;
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     ObjectState now = state_of(*objects_[i]);
@@ -326,6 +331,7 @@ void Solver::restore(const Snapshot& s) {
   put_play(*com_, s.esc);
   engine::time::set_scale(s.time_scale);
   mgr_->pu_timeScale_beforeMsg = s.before_msg;
+  mgr_->lo_pausing = s.pausing;
   if (mgr_->pu_Msg_Text) mgr_->pu_Msg_Text->text = s.msg_text;
   std::vector<const ObjectState*> want(objects_.size(), nullptr);
   for (auto& [i, st] : s.changed) want[i] = &st;
@@ -381,6 +387,8 @@ std::string Solver::encode(const Snapshot& s) const {
   }
   k.push_back(s.time_scale == 0 ? 0 : 1);
   k.push_back(s.before_msg == 0 ? 0 : 1);
+  const Object* open = s.pausing.current();
+  k.append(reinterpret_cast<const char*>(&open), sizeof open);
   for (auto& a : s.animators)
     for (auto& [name, v] : a.params) k.push_back(v ? 1 : 0);
   // Which objects are switched on, and where the ones that move with the state stand.
@@ -429,6 +437,8 @@ std::size_t object_count() {
 }
 
 bool Solver::still() const {
+  for (auto* sh : shakes_)
+    if (sh->playing()) return false;
   for (auto* a : animators_)
     for (auto& m : a->motions)
       if (!m.settled) return false;
