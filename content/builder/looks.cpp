@@ -1,6 +1,8 @@
 // Drawing of rooms, actions, items, code locks and releases; see looks.hpp.
 #include "looks.hpp"
 
+#include <cairo.h>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -36,9 +38,11 @@ void box(Painter& p, double w, double h, const json& m) {
     p.rect(w * 0.05, h * 0.42, w * 0.9, h * 0.14, wood.shade(-0.6));
     shapes::draw_list(p, m.value("contents", json::array()));
     p.rrect(w * 0.04, h * 0.52, w * 0.92, h * 0.46, 10, wood);
+    paint::wood_grain(p, w * 0.05, h * 0.56, w * 0.9, h * 0.4, wood);
     p.rect(w * 0.04, h * 0.52, w * 0.92, h * 0.05, wood.shade(0.18));
   } else {
     p.rrect(w * 0.04, h * 0.42, w * 0.92, h * 0.56, 10, wood);
+    paint::wood_grain(p, w * 0.05, h * 0.46, w * 0.9, h * 0.5, wood);
     p.rrect(0, h * 0.3, w, h * 0.16, 16, wood.shade(0.1));
     p.rect(0, h * 0.41, w, h * 0.05, wood.shade(-0.2));
     p.rrect(w * 0.47, h * 0.43, w * 0.06, h * 0.1, 4, band);
@@ -72,6 +76,7 @@ void cabinet(Painter& p, double w, double h, const json& m) {
       double x = dw * i;
       p.rrect(x + 3, 3, dw - 6, h - 6, 8, wood);
       p.rrect(x + dw * 0.14, h * 0.1, dw * 0.72, h * 0.8, 6, wood.shade(0.08));
+      paint::wood_grain(p, x + dw * 0.15, h * 0.11, dw * 0.7, h * 0.78, wood.shade(0.08));
       p.rrect_stroke(x + dw * 0.14, h * 0.1, dw * 0.72, h * 0.8, 6, wood.shade(-0.2), 4);
       double hx = (doors == 1 || i == 0) ? x + dw - dw * 0.1 : x + dw * 0.1;
       p.rrect(hx - 7, h * 0.42, 14, h * 0.16, 7, knob);
@@ -91,6 +96,7 @@ void drawer(Painter& p, double w, double h, const json& m) {
     p.rrect(w / 2 - 40, h * 0.8, 80, h * 0.1, 6, knob);
   } else {
     p.rrect(2, 2, w - 4, h - 4, 8, wood.shade(0.06));
+    paint::wood_grain(p, 6, 6, w - 12, h - 12, wood.shade(0.06));
     p.rrect_stroke(2, 2, w - 4, h - 4, 8, wood.shade(-0.25), 4);
     p.rrect(w / 2 - 45, h / 2 - 10, 90, 20, 10, knob);
   }
@@ -130,7 +136,7 @@ void cage_kind(Painter& p, double w, double h, const json& m) {
 void draw_room_static(Painter& p, const json& room) {
   Color wall = col(room, "wall", "#efe3cf"), floor = col(room, "floor", "#b98a5e");
   double fy = num(room, "floor_y", 1100);
-  p.vgradient(0, 0, 2560, fy, wall.shade(0.12), wall);
+  p.vgradient(0, 0, 2560, fy, wall.shade(0.12), wall.shade(-0.03));
   if (room.contains("stripes")) {
     Color st = col(room, "stripes", "#00000010");
     for (double x = 40; x < 2560; x += 160) p.rect(x, 0, 60, fy, st);
@@ -140,19 +146,55 @@ void draw_room_static(Painter& p, const json& room) {
     for (double y = 60, row = 0; y < fy - 80; y += 120, ++row)
       for (double x = (static_cast<int>(row) % 2) * 80 + 40; x < 2560; x += 160) paint::star(p, x, y, 12, d, 4);
   }
+  // Light from above the middle of the wall, and the corners of the room a little in shade.
+  p.glow(1280, 120, 1500, hex("#ffffff2e"));
+  {
+    cairo_t* cr = p.cr();
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 2560, 0);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.1, 0.06, 0.03, 0.16);
+    cairo_pattern_add_color_stop_rgba(g, 0.18, 0.1, 0.06, 0.03, 0);
+    cairo_pattern_add_color_stop_rgba(g, 0.82, 0.1, 0.06, 0.03, 0);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.1, 0.06, 0.03, 0.16);
+    cairo_set_source(cr, g);
+    cairo_rectangle(cr, 0, 0, 2560, fy);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+  }
   p.rect(0, 0, 2560, 34, wall.shade(-0.08));
   p.rect(0, 34, 2560, 8, wall.shade(0.2));
-  // floor boards with staggered joints
+  p.vgradient(0, 42, 2560, 40, hex("#00000018"), hex("#00000000"));
+  // Floor boards running into the room: their seams meet at a point high above the wall, so the
+  // floor reads as lying flat; boards alternate a little in shade and carry a grain.
   p.rect(0, fy, 2560, 1440 - fy, floor);
-  int row = 0;
-  for (double y = fy; y < 1440; y += 70, ++row) {
-    p.line(0, y, 2560, y, floor.shade(-0.14), 3);
-    for (double x = (row % 2) * 190 + 60; x < 2560; x += 380) p.line(x, y, x, y + 70, floor.shade(-0.1), 3);
+  const double vx = 1280, vy = fy - 2400, spacing = 150;
+  auto at_bottom = [&](double x_wall) { return vx + (x_wall - vx) * (1440 - vy) / (fy - vy); };
+  int board = 0;
+  for (double xw = -1800; xw < 2560 + 1800; xw += spacing, ++board) {
+    double a = xw, b = xw + spacing;
+    Color shade = floor.shade((board % 3 == 0) ? 0.05 : (board % 3 == 1) ? -0.04 : 0.0);
+    p.poly({a, fy, b, fy, at_bottom(b), 1440, at_bottom(a), 1440}, shade);
+    p.line(a, fy, at_bottom(a), 1440, floor.shade(-0.2), 3);
+    // A joint across the board, further down the nearer it is.
+    double t = std::fmod(board * 0.618, 1.0) * 0.8 + 0.1, jy = fy + (1440 - fy) * t * t;
+    double f = (jy - vy) / (fy - vy);
+    p.line(vx + (a - vx) * f, jy, vx + (b - vx) * f, jy, floor.shade(-0.16), 3);
+    for (int k = 1; k <= 2; ++k) {
+      double gx = a + spacing * k / 3.0;
+      p.line(gx, fy, at_bottom(gx), 1440, floor.shade(-0.07).with_alpha(0.5), 1.5);
+    }
   }
-  p.vgradient(0, fy, 2560, 160, hex("#00000030"), hex("#00000000"));
+  p.vgradient(0, fy, 2560, 180, hex("#00000038"), hex("#00000000"));
+  {
+    p.save_state();
+    p.translate(1280, 1300);
+    p.scale(1, 0.25);
+    p.glow(0, 0, 1300, hex("#ffffff1c"));
+    p.restore_state();
+  }
   Color base = col(room, "base", "#f7f2ea");
   p.rect(0, fy - 46, 2560, 46, base);
   p.rect(0, fy - 8, 2560, 8, base.shade(-0.15));
+  p.vgradient(0, fy - 60, 2560, 14, hex("#00000000"), hex("#00000014"));
   shapes::draw_list(p, room.value("props", json::array()));
 }
 

@@ -192,6 +192,16 @@ void Painter::vgradient(double x, double y, double w, double h, const Color& top
   cairo_pattern_destroy(g);
 }
 
+void Painter::glow(double cx, double cy, double r, const Color& c) {
+  cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+  cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, c.a);
+  cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
+  cairo_set_source(cr_, g);
+  cairo_arc(cr_, cx, cy, r, 0, 2 * kPi);
+  cairo_fill(cr_);
+  cairo_pattern_destroy(g);
+}
+
 void Painter::shadow(double cx, double cy, double rx, double ry, double alpha) {
   cairo_save(cr_);
   cairo_translate(cr_, cx, cy);
@@ -265,6 +275,32 @@ void bird(Painter& p, double cx, double cy, double s, const Color& body, double 
   // feet
   p.line(-0.02 * s, 0.3 * s, -0.04 * s, 0.42 * s, hex("#c77b30"), 0.04 * s);
   p.line(0.12 * s, 0.3 * s, 0.12 * s, 0.42 * s, hex("#c77b30"), 0.04 * s);
+  p.restore_state();
+}
+
+void wood_grain(Painter& p, double x, double y, double w, double h, const Color& wood) {
+  if (w < 8 || h < 8) return;
+  // A small hash of the rectangle seeds the streaks, so the same surface always looks the same.
+  auto hash = [](double a) {
+    double v = std::sin(a * 12.9898) * 43758.5453;
+    return v - std::floor(v);
+  };
+  double seed = hash(x * 0.013 + y * 0.007 + w * 0.003 + h * 0.011);
+  p.save_state();
+  p.clip_rect(x, y, w, h);
+  int lines = std::max(2, static_cast<int>(h / 14));
+  for (int i = 0; i < lines; ++i) {
+    double r = hash(seed * 100 + i * 7.31);
+    double ly = y + (i + 0.5) * h / lines + (r - 0.5) * h / lines * 0.6;
+    double amp = 1.5 + 3 * hash(seed + i), period = 90 + 140 * hash(seed * 3 + i), phase = 6.28 * r;
+    std::vector<double> xy;
+    for (double lx = x - 10; lx <= x + w + 10; lx += 16) {
+      xy.push_back(lx);
+      xy.push_back(ly + amp * std::sin(phase + lx / period * 6.28));
+    }
+    Color c = (i % 3 == 1) ? wood.shade(0.12).with_alpha(0.35) : wood.shade(-0.22).with_alpha(0.30);
+    p.poly_stroke(xy, c, 1.6 + 1.4 * hash(seed * 5 + i), false);
+  }
   p.restore_state();
 }
 

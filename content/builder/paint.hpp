@@ -61,6 +61,8 @@ class Painter {
   void poly(const std::vector<double>& xy, const Color& c);
   void poly_stroke(const std::vector<double>& xy, const Color& c, double lw, bool closed = true);
   void vgradient(double x, double y, double w, double h, const Color& top, const Color& bottom);
+  // A soft round glow of colour c fading to nothing at radius r (light on a wall, a lamp's pool).
+  void glow(double cx, double cy, double r, const Color& c);
   // A soft contact shadow under an object.
   void shadow(double cx, double cy, double rx, double ry, double alpha = 0.18);
 
@@ -80,6 +82,11 @@ class Painter {
 };
 
 // ---- Props shared by rooms, items and panels. Positions are in the caller's design units.
+
+// Grain over a wooden surface: thin wavy streaks a little darker and lighter than the wood, laid
+// the same way every time for the same rectangle (pictures that must agree, such as a room sheet
+// and the chips of an action over it, draw the same grain).
+void wood_grain(Painter& p, double x, double y, double w, double h, const Color& wood);
 
 // A bird seen from the side, body centre (cx, cy), size = body length; facing +1 right, -1 left.
 void bird(Painter& p, double cx, double cy, double size, const Color& body, double facing = 1,

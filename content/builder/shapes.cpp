@@ -46,8 +46,12 @@ void table(Painter& p, R r, Color wood, bool legs_only) {
   double lw = std::max(18.0, r.w * 0.04);
   p.rect(r.x + r.w * 0.06, r.y + top_h, lw, r.h - top_h, leg);
   p.rect(r.x + r.w * 0.94 - lw, r.y + top_h, lw, r.h - top_h, leg);
-  if (!legs_only) p.rect(r.x + r.w * 0.06, r.y + top_h, r.w * 0.88, r.h * 0.12, wood.shade(-0.12));
+  if (!legs_only) {
+    p.rect(r.x + r.w * 0.06, r.y + top_h, r.w * 0.88, r.h * 0.12, wood.shade(-0.12));
+    paint::wood_grain(p, r.x + r.w * 0.06, r.y + top_h, r.w * 0.88, r.h * 0.12, wood.shade(-0.12));
+  }
   p.rrect(r.x, r.y, r.w, top_h, 6, wood);
+  paint::wood_grain(p, r.x + 4, r.y + 2, r.w - 8, top_h * 0.68, wood);
   p.rect(r.x, r.y + top_h * 0.7, r.w, top_h * 0.3, wood.shade(-0.15));
 }
 
@@ -58,6 +62,7 @@ void cabinet(Painter& p, R r, Color wood, int doors, int drawers) {
   p.rect(r.x + 18, r.y + r.h - foot, 30, foot, dark);
   p.rect(r.x + r.w - 48, r.y + r.h - foot, 30, foot, dark);
   p.rrect(r.x, r.y, r.w, r.h - foot, 8, wood);
+  paint::wood_grain(p, r.x + 4, r.y + 22, r.w - 8, r.h - foot - 26, wood);
   p.rect(r.x - 10, r.y - 4, r.w + 20, 26, wood.shade(0.1));
   p.rect(r.x - 10, r.y + 16, r.w + 20, 6, dark);
   double body_y = r.y + 34, body_h = r.h - foot - 48;
@@ -84,6 +89,7 @@ void cabinet(Painter& p, R r, Color wood, int doors, int drawers) {
 
 void shelf(Painter& p, R r, Color wood) {
   p.rect(r.x, r.y, r.w, r.h, wood);
+  paint::wood_grain(p, r.x, r.y, r.w, r.h * 0.65, wood);
   p.rect(r.x, r.y + r.h * 0.65, r.w, r.h * 0.35, wood.shade(-0.18));
   Color br = wood.shade(-0.3);
   p.poly({r.x + 30, r.y + r.h, r.x + 60, r.y + r.h, r.x + 30, r.y + r.h + 50}, br);
