@@ -12,6 +12,7 @@
 #include "app/replay.hpp"
 #include "app/scene_check.hpp"
 #include "app/solver.hpp"
+#include "app/window_memory.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/backend/backend.hpp"
 #include "engine/core/world.hpp"
@@ -85,6 +86,11 @@ int run(const app::Options& o) {
   world.add_late_update_hook(engine::net::poll);
 
   engine::backend::Options bo{o.width, o.height, o.fullscreen};
+  // A window opens as it was left, unless the command line says otherwise.
+  if (auto last = o.headless ? std::nullopt : app::load_window_placement(data_dir)) {
+    if (!o.size_given) bo.width = last->width, bo.height = last->height;
+    if (!o.fullscreen) bo.fullscreen = last->fullscreen;
+  }
   std::unique_ptr<engine::backend::Backend> backend;
   if (o.headless) {
     backend = engine::backend::make_headless(bo);
@@ -128,6 +134,7 @@ int run(const app::Options& o) {
       backend->pace_frame();
     }
   }
+  if (auto placement = backend->placement()) app::save_window_placement(data_dir, *placement);
   world.clear();
   return rc;
 }

@@ -22,8 +22,9 @@ std::string help_text() {
          "Options:\n"
          "  --help, -h          show this help and exit\n"
          "  --version           show the name and version and exit\n"
-         "  --size WxH          the window size in pixels (64 to 16384 a side; default 1280x720)\n"
-         "  --fullscreen        start on the full screen\n"
+         "  --size WxH          the window size in pixels (64 to 16384 a side); without it the window\n"
+         "                      opens as it was last closed, or at 1280x720\n"
+         "  --fullscreen        start on the full screen (without it, as the game was last closed)\n"
          "  --headless          no window and no sound: for replays and tests (with --replay or --frames)\n"
          "  --frames N          headless without a replay: run N frames and exit (default 60)\n"
          "  --replay FILE       carry out the replay script FILE (with a window, at real speed)\n"
@@ -37,11 +38,14 @@ std::string help_text() {
          "                      dead content (exit 1 when it cannot always be cleared)\n"
          "  --out FILE          with --solve: write the shortest way out as a replay from the title\n"
          "\n"
+         "Keys: F11 or Alt+Enter switches between the window and the full screen.\n"
+         "\n"
          "Folders:\n"
          "  data    --data-dir, else $XDG_DATA_HOME/escape-rooms/escape/ (normally\n"
          "          ~/.local/share/escape-rooms/escape/): preferences.kv (progress and choices),\n"
-         "          settings.ini (KEY=VALUE overrides), device-id\n"
-         "  log     escape.log in the data folder; errors also go to the standard error\n"
+         "          settings.ini (KEY=VALUE overrides), window.ini (the window's size and full\n"
+         "          screen), device-id\n"
+         "  log     escape.log in the data folder; every line also goes to the standard error\n"
          "  content the game's pictures, sounds and scenes: ../share/escape-rooms beside the\n"
          "          executable's folder when installed, the build's content folder in a build\n"
          "\n"
@@ -119,6 +123,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       }
       o.width = w;
       o.height = h;
+      o.size_given = true;
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.frames);

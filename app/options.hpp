@@ -15,6 +15,7 @@ struct Options {
   std::string scene = "Title";
   std::vector<std::string> sets;  // KEY=VALUE
   int width = 1280, height = 720;
+  bool size_given = false;  // else the size the window had last time
   bool fullscreen = false;
   long frames = -1;  // headless without a replay: how many frames to run
   bool check_scenes = false;

@@ -388,6 +388,15 @@ int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& 
     run_frames(*n);
     return 0;
   }
+  if (cmd == "key") {
+    if (!need(1)) return 2;
+    if (!backend_.press_key(w[1])) {
+      *error = "unknown key " + w[1];
+      return 2;
+    }
+    run_frames(1);
+    return 0;
+  }
   if (cmd == "resize") {
     if (!need(2)) return 2;
     auto width = number<int>(w[1], 64, 16384), height = number<int>(w[2], 64, 16384);

@@ -3,6 +3,7 @@
 // drawing code renders offscreen for screenshots).
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/math.hpp"
@@ -30,10 +31,16 @@ class Backend {
   // Changes the screen size (a window is resized).
   virtual void resize(int width, int height) = 0;
   virtual bool windowed() const = 0;
+  // Presses and releases a key named as parse_key() reads it; false for an unknown name. A
+  // window sends it through its event queue, the way a pressed key arrives.
+  virtual bool press_key(const std::string& name) = 0;
+  // For a window: its size when not on the full screen, and whether it is on the full screen.
+  virtual std::optional<Options> placement() const { return std::nullopt; }
 };
 
 std::unique_ptr<Backend> make_headless(const Options& o);
-// nullptr with a one-line reason when there is no display.
+// nullptr with a one-line reason when there is no display. The window shows the content's
+// Icons/escape-rooms-64.png, when there is one, as its icon.
 std::unique_ptr<Backend> make_window(const Options& o, std::string* error);
 
 // The player's data folder: SDL's preference path for the game.

@@ -7,6 +7,7 @@
 
 #include "engine/backend/backend.hpp"
 #include "engine/backend/draw/painter.hpp"
+#include "engine/backend/keys.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/canvas.hpp"
 
@@ -50,6 +51,12 @@ class Headless : public Backend {
     fit_canvases();
   }
   bool windowed() const override { return false; }
+  bool press_key(const std::string& name) override {
+    auto k = parse_key(name);
+    if (!k) return false;
+    if (!is_fullscreen_toggle(*k)) deliver_key(*k, false);  // no window to make full screen
+    return true;
+  }
 
  private:
   // The renderer lives on a 1 x 1 surface and draws into a target texture of the screen size,

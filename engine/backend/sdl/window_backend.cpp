@@ -2,6 +2,7 @@
 // pointer events at the coordinates a headless tap uses, keyboard text for input fields, sound
 // through SDL2_mixer, frame pacing by vsync or by sleeping.
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,8 +16,10 @@
 
 #include "engine/backend/backend.hpp"
 #include "engine/backend/draw/painter.hpp"
+#include "engine/backend/keys.hpp"
 #include "engine/backend/sdl/mixer_device.hpp"
 #include "engine/core/world.hpp"
+#include "engine/res/resources.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/system.hpp"
 #include "engine/ui/canvas.hpp"
@@ -27,6 +30,8 @@ namespace engine::backend {
 namespace {
 
 constexpr double kFramePeriod = 1.0 / 60.0;
+// Below this the panels' smallest texts (16 px at 1280 x 720) would shrink under 12 px.
+constexpr int kMinWidth = 960, kMinHeight = 540;
 
 void fit_canvases() {
   World& w = World::get();
@@ -36,8 +41,13 @@ void fit_canvases() {
 
 class Window : public Backend {
  public:
-  Window(SDL_Window* window, SDL_Renderer* renderer, bool vsync)
-      : window_(window), renderer_(renderer), vsync_(vsync), painter_(std::make_unique<draw::Painter>(renderer)) {
+  Window(SDL_Window* window, SDL_Renderer* renderer, bool vsync, const Options& o)
+      : window_(window),
+        renderer_(renderer),
+        vsync_(vsync),
+        painter_(std::make_unique<draw::Painter>(renderer)),
+        windowed_w_(o.width),
+        windowed_h_(o.height) {
     // SDL starts with text input on; the keyboard only types into a focused field.
     SDL_StopTextInput();
     sync_screen_size();
@@ -133,6 +143,24 @@ class Window : public Backend {
 
   bool windowed() const override { return true; }
 
+  bool press_key(const std::string& name) override {
+    auto k = parse_key(name);
+    if (!k) return false;
+    SDL_Event e{};
+    e.key.keysym.sym = k->key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(k->key);
+    e.key.keysym.mod = k->mod;
+    e.key.windowID = SDL_GetWindowID(window_);
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      e.type = type;
+      e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      SDL_PushEvent(&e);
+    }
+    return true;
+  }
+
+  std::optional<Options> placement() const override { return Options{windowed_w_, windowed_h_, fullscreen()}; }
+
  private:
   using Clock = std::chrono::steady_clock;
 
@@ -151,7 +179,22 @@ class Window : public Backend {
     return {w, h};
   }
 
+  bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+  void toggle_fullscreen() {
+    const bool to_full = !fullscreen();
+    if (SDL_SetWindowFullscreen(window_, to_full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      log::write(std::string("window: cannot switch the full screen: ") + SDL_GetError());
+      return;
+    }
+    // Back in a window, it takes the size it had before; the window system answers with a size
+    // event, and until then the world keeps the full screen's size.
+    if (!to_full) SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+  }
+
   void sync_screen_size() {
+    // The size to remember is the window's own, not the full screen's.
+    if (!fullscreen()) SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (w <= 0 || h <= 0) return;
@@ -223,23 +266,17 @@ class Window : public Backend {
       case SDL_TEXTINPUT:
         ui::text_input(e.text.text);
         break;
-      case SDL_KEYDOWN:
-        switch (e.key.keysym.sym) {
-          case SDLK_BACKSPACE:
-            ui::key_backspace();
-            break;
-          case SDLK_RETURN:
-          case SDLK_KP_ENTER:
-            if (!e.key.repeat) ui::key_return();
-            break;
-          case SDLK_ESCAPE:
-          case SDLK_AC_BACK:
-            if (world.scene_name() == "Title") quit_ = true;
-            break;
-          default:
-            break;
+      case SDL_KEYDOWN: {
+        const KeyPress k{e.key.keysym.sym, e.key.keysym.mod};
+        if (is_fullscreen_toggle(k)) {
+          if (!e.key.repeat) toggle_fullscreen();
+        } else if (k.key == SDLK_ESCAPE || k.key == SDLK_AC_BACK) {
+          if (world.scene_name() == "Title") quit_ = true;
+        } else {
+          deliver_key(k, e.key.repeat);
         }
         break;
+      }
       default:
         break;
     }
@@ -283,7 +320,21 @@ class Window : public Backend {
   Clock::time_point measure_start_{};
   Clock::time_point next_frame_{};
   std::map<SDL_FingerID, int> fingers_;
+  int windowed_w_, windowed_h_;  // the size out of full screen, kept for the next start
 };
+
+// The icon the content builder draws; a content folder without one leaves SDL's own.
+void set_icon(SDL_Window* w) {
+  auto file = res::resolve("Icons/escape-rooms-64", {".png"});
+  if (!file) return;
+  SDL_Surface* icon = IMG_Load(file->c_str());
+  if (!icon) {
+    log::write("window: cannot read the icon " + *file + ": " + IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(w, icon);
+  SDL_FreeSurface(icon);
+}
 
 // An OpenGL renderer whose driver rasterises on the CPU (Mesa's llvmpipe on a virtual display)
 // costs several times what SDL's own software renderer does for the same frame.
@@ -382,6 +433,9 @@ std::unique_ptr<Backend> make_window(const Options& o, std::string* error) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return fail("cannot open a window: " + why);
   }
+  // A smaller window asked for on the command line stays allowed.
+  SDL_SetWindowMinimumSize(w, std::min(kMinWidth, o.width), std::min(kMinHeight, o.height));
+  set_icon(w);
   SDL_Renderer* r = create_renderer(w);
   if (!r) {
     std::string why = SDL_GetError();
@@ -395,7 +449,7 @@ std::unique_ptr<Backend> make_window(const Options& o, std::string* error) {
   log::write(std::string("window: ") + (driver ? driver : "?") + ", renderer " + info.name +
              (vsync ? ", vsync" : ", no vsync") + ", max texture " + std::to_string(info.max_texture_width) +
              " x " + std::to_string(info.max_texture_height));
-  return std::make_unique<Window>(w, r, vsync);
+  return std::make_unique<Window>(w, r, vsync, o);
 }
 
 }  // namespace engine::backend
