@@ -26,8 +26,10 @@ class Behaviour : public Configurable {
   virtual void awake() {}
   // Once, before the behaviour's first frame.
   virtual void start() {}
-  // Every frame while the object is active in the hierarchy and the behaviour enabled.
-  virtual void update() {}
+  // Every frame while the object is active in the hierarchy and the behaviour enabled. Most
+  // behaviours (every image and text) have nothing to do here: the first call of this base
+  // version marks them, and the world calls them no more. An override need not call it.
+  virtual void update() { updates_ = false; }
   // When the object is destroyed (also by a scene load).
   virtual void on_destroy() {}
 
@@ -43,6 +45,7 @@ class Behaviour : public Configurable {
   void step_routines();
   bool awoken_ = false;
   bool started_ = false;
+  bool updates_ = true;
   std::vector<Routine> routines_;
 };
 

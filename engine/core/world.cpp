@@ -197,7 +197,7 @@ void World::frame(float real_dt) {
         b->start();
       }
   for (Behaviour* b : components_of<Behaviour>())
-    if (b->started_ && b->enabled && usable(b)) b->update();
+    if (b->started_ && b->updates_ && b->enabled && usable(b)) b->update();
   for (Behaviour* b : components_of<Behaviour>())
     if (b->has_routines() && usable(b)) b->step_routines();
   for (auto& h : late_hooks_) h();

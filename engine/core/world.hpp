@@ -68,6 +68,8 @@ class World {
   }
   // Called by Object whenever the tree's shape or an object's components change.
   void tree_changed() { ++tree_version_; }
+  // Changes whenever the tree does: caches of facts about objects are good while it stays.
+  std::uint64_t tree_version() const { return tree_version_; }
 
   // Runs one frame of real length real_dt.
   void frame(float real_dt);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -251,6 +252,56 @@ TEST_F(DrawTest, CloseZoomsShowThePartOfThePictureUnderEachPixel) {
     EXPECT_GT(checked, width * height / 4);
     EXPECT_EQ(wrong, 0) << first;
   }
+}
+
+struct StillCase {
+  const char* change;
+  std::function<void(Object& canvas)> apply;
+};
+
+// A window draws a frame only when its signature differs from the last one drawn: every change
+// that shows must change it, and a frame with no change must not.
+TEST_F(DrawTest, EveryVisibleChangeChangesTheFrameSignature) {
+  const StillCase cases[] = {
+      {"a sheet moved one pixel", [](Object& c) { c.find_child("Window/Sheet")->local_position.x += 1; }},
+      {"a colour", [](Object& c) { c.find_child("Background")->get<engine::Image>()->color.g *= 0.5f; }},
+      {"an object switched off", [](Object& c) { c.find_child("HalfWindow")->set_active(false); }},
+      {"a group alpha", [](Object& c) { c.find_child("TintWindow")->group_alpha = 0.5f; }},
+      {"a scale", [](Object& c) { c.find_child("MirrorWindow/Sheet")->local_scale.x = 1; }},
+      {"a mask resized", [](Object& c) { c.find_child("Window")->size.x -= 4; }},
+      {"another picture",
+       [](Object& c) {
+         auto* i = c.find_child("NoPicture")->get<engine::Image>();
+         i->set_picture(c.find_child("Window/Sheet")->get<engine::Image>()->picture);
+       }},
+      {"a new text",
+       [](Object& c) {
+         Object& t = c.add_child("Label");
+         t.size = {200, 40};
+         t.add<engine::Text>().text = "still";
+       }},
+      {"a pressed button",
+       [](Object& c) { c.find_child("NoPicture")->add<engine::Button>().pointer_down({engine::PointerEvent::Kind::kDown, {}, 0}); }},
+  };
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(renderer, nullptr);
+  {
+    engine::draw::Painter painter(renderer);
+    for (const StillCase& c : cases) {
+      open(draw_fixtures(), "Chips", 600, 450);
+      const engine::World& world = engine::World::get();
+      const std::uint64_t before = painter.signature(world, 600, 450);
+      harness_->frames(3);
+      EXPECT_EQ(painter.signature(world, 600, 450), before) << "frames without a change: " << c.change;
+      c.apply(object("MainCanvas"));
+      EXPECT_NE(painter.signature(world, 600, 450), before) << c.change;
+    }
+    EXPECT_NE(painter.signature(engine::World::get(), 600, 450), painter.signature(engine::World::get(), 601, 450))
+        << "a resized screen";
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
 }
 
 // Only pictures that a frame shows are decoded; one that cannot be decoded is a plain rectangle.

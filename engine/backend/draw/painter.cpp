@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/backend/draw/pictures.hpp"
 #include "engine/backend/draw/text.hpp"
@@ -46,6 +49,27 @@ Uint8 to_byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0
 
 Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// FNV-1a over the values a frame is drawn from.
+struct Signature {
+  std::uint64_t h = 1469598103934665603ull;
+  void add(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void add(const T& v) {
+    add(&v, sizeof v);
+  }
+  void add(const std::string& t) {
+    add(t.size());
+    add(t.data(), t.size());
+  }
+  void add(const PixRect& r) {
+    const int v[4] = {r.x0, r.y0, r.x1, r.y1};
+    add(v, sizeof v);
+  }
+};
+
 }  // namespace
 
 struct Painter::Impl {
@@ -54,6 +78,10 @@ struct Painter::Impl {
   TextCache texts;
   Stats stats;
   Mesh mesh;  // reused: one build per graphic per frame
+  // Signing: the walk only sums up what it would draw, so a still frame can be told from the
+  // last one drawn without drawing it.
+  bool signing = false;
+  Signature sig;
   int width = 0, height = 0;
   PixRect screen;
 
@@ -102,11 +130,45 @@ struct Painter::Impl {
     if (phase < 0.5) caret_text = f->object().find_child("Text");
   }
 
+  // What the walk needs to know of an object's components, found once per shape of the
+  // tree instead of by casts on every frame.
+  struct Drawn {
+    const Graphic* graphic;
+    const Text* text;    // when the graphic is a text
+    const Image* image;  // when it is an image
+  };
+  struct Kinds {
+    bool mask = false;
+    const Selectable* selectable = nullptr;
+    std::vector<Drawn> graphics;
+  };
+  std::uint64_t kinds_version = ~std::uint64_t{0};
+  std::unordered_map<const Object*, Kinds> kinds;
+
+  const Kinds& kinds_of(const Object& o) {
+    const std::uint64_t v = World::get().tree_version();
+    if (v != kinds_version) {
+      kinds.clear();
+      kinds_version = v;
+    }
+    auto [it, fresh] = kinds.try_emplace(&o);
+    if (fresh) {
+      Kinds& k = it->second;
+      k.mask = o.get<Mask>() != nullptr;
+      k.selectable = o.get<Selectable>();
+      for (const auto& c : o.components())
+        if (const auto* g = dynamic_cast<const Graphic*>(c.get()))
+          k.graphics.push_back({g, dynamic_cast<const Text*>(g), dynamic_cast<const Image*>(g)});
+    }
+    return it->second;
+  }
+
   void walk(const Object& o, float alpha, bool clipped, PixRect clip) {
     if (!o.active_self() || o.destroy_pending()) return;
     alpha *= o.group_alpha;
     if (alpha <= 0) return;
-    if (o.get<Mask>()) {
+    const Kinds& k = kinds_of(o);
+    if (k.mask) {
       PixRect r = to_pixels(o.world_rect());
       clip = clipped ? clip.intersect(r) : r;
       clipped = true;
@@ -114,20 +176,25 @@ struct Painter::Impl {
     }
     const PixRect visible = clipped ? clip.intersect(screen) : screen;
     if (!visible.empty()) {
-      const Selectable* sel = o.get<Selectable>();
-      for (const auto& c : o.components()) {
-        const auto* g = dynamic_cast<const Graphic*>(c.get());
-        if (!g || !g->enabled) continue;
+      const Selectable* sel = k.selectable;
+      for (const Drawn& d : k.graphics) {
+        const Graphic* g = d.graphic;
+        if (!g->enabled) continue;
         mesh.clear();
         g->build_mesh(mesh);
         if (mesh.empty()) continue;
         Color tint = sel ? sel->visual_tint() : Color{};
         tint.a *= alpha;
-        apply_clip(clipped, clip);
-        if (const auto* t = dynamic_cast<const Text*>(g))
-          draw_text(o, *t, tint, visible);
+        if (signing) {
+          sig.add(clipped);
+          sig.add(clip);
+        } else {
+          apply_clip(clipped, clip);
+        }
+        if (d.text)
+          draw_text(o, *d.text, tint, visible);
         else
-          draw_quads(o, dynamic_cast<const Image*>(g), tint, visible);
+          draw_quads(o, d.image, tint, visible);
       }
     }
     for (const auto& child : o.children()) walk(*child, alpha, clipped, clip);
@@ -150,6 +217,16 @@ struct Painter::Impl {
       if (color.a <= 0) continue;
       PixRect quad = world_pixels(wp, ws, lx0, ly0, lx1, ly1);
       if (quad.intersect(visible).empty()) continue;  // nothing shows: decode nothing
+      if (signing) {
+        const float geometry[] = {wp.x, wp.y, ws.x, ws.y, w, h, lx0, ly0, lx1, ly1};
+        sig.add(geometry, sizeof geometry);
+        sig.add(visible);
+        sig.add(color);
+        const bool has_picture = image && image->picture;
+        sig.add(has_picture);
+        if (has_picture) sig.add(image->picture->file);
+        continue;
+      }
 
       PictureTextures* pic = nullptr;
       if (image && image->picture && !image->picture->file.empty() && w > 0 && h > 0) {
@@ -158,6 +235,7 @@ struct Painter::Impl {
       }
       const bool opaque_color = to_byte(color.a) == 255;
       if (!pic) {
+        before_draw(opaque_color && covers_screen(quad.intersect(visible)));
         SDL_SetRenderDrawBlendMode(renderer, opaque_color ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer, to_byte(color.r), to_byte(color.g), to_byte(color.b), to_byte(color.a));
         SDL_Rect d = to_sdl(quad);
@@ -194,6 +272,7 @@ struct Painter::Impl {
         // scratch surface of the whole destination (hundreds of MiB in a close zoom), so
         // only the part that shows is handed over, with the source to match.
         if (!clip_to(dest, src, visible, flip_x, flip_y, use.exact)) continue;
+        before_draw(t.opaque && opaque_color && covers_screen(dest));
         SDL_SetTextureBlendMode(use.texture, t.opaque && opaque_color ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(use.texture, to_byte(color.r), to_byte(color.g), to_byte(color.b));
         SDL_SetTextureAlphaMod(use.texture, to_byte(color.a));
@@ -252,6 +331,19 @@ struct Painter::Impl {
     return !dest.empty() && sw > 0 && sh > 0;
   }
 
+  // The screen is cleared before the first thing drawn, unless that covers all of it with
+  // opaque pixels (a full-screen background): clearing under it would only cost time.
+  bool clear_pending = false;
+  void before_draw(bool covers_opaque) {
+    if (!clear_pending) return;
+    clear_pending = false;
+    if (covers_opaque) return;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);  // the whole target, whatever the clip
+  }
+  bool covers_screen(const PixRect& r) const { return r.x0 <= 0 && r.y0 <= 0 && r.x1 >= width && r.y1 >= height; }
+
   long screen_area() const { return static_cast<long>(width) * height; }
 
   // A local rectangle of an object (centre-relative, canvas units) on the screen.
@@ -273,6 +365,17 @@ struct Painter::Impl {
     const HAlign align = t.align == Text::Align::kLeft    ? HAlign::kLeft
                          : t.align == Text::Align::kRight ? HAlign::kRight
                                                           : HAlign::kCenter;
+    if (signing) {
+      sig.add(t.text);
+      sig.add(px);
+      sig.add(r);
+      sig.add(visible);
+      sig.add(color);
+      sig.add(t.align);
+      sig.add(t.valign);
+      sig.add(caret);
+      return;
+    }
     const TextBlock* b = texts.get(t.text, std::min(px, 1024), rw, align);
     if (!b) return;
     int left = align == HAlign::kLeft ? r.x0 : align == HAlign::kRight ? r.x1 - b->width : r.x0 + (rw - b->width) / 2;
@@ -281,6 +384,7 @@ struct Painter::Impl {
                                                   : r.y1 - (rh - b->height) / 2;
     PixRect block{left, top - b->height, left + b->width, top};
     if (b->texture && !block.intersect(visible).empty()) {
+      before_draw(false);
       SDL_SetTextureColorMod(b->texture, to_byte(color.r), to_byte(color.g), to_byte(color.b));
       SDL_SetTextureAlphaMod(b->texture, to_byte(color.a));
       SDL_Rect d = to_sdl(block);
@@ -291,6 +395,7 @@ struct Painter::Impl {
       int x = left + b->line_x(last) + b->line_widths[last];
       int line_top = top - static_cast<int>(last) * b->line_skip;
       int cw = std::max(1, px / 14);
+      before_draw(false);
       SDL_Rect d{x, height - line_top, cw, b->font_height};
       SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer, to_byte(color.r), to_byte(color.g), to_byte(color.b), to_byte(color.a));
@@ -302,6 +407,21 @@ struct Painter::Impl {
 Painter::Painter(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
 Painter::~Painter() = default;
 
+std::uint64_t Painter::signature(const World& world, int width, int height) {
+  Impl& m = *impl_;
+  m.width = width;
+  m.height = height;
+  m.screen = {0, 0, width, height};
+  m.signing = true;
+  m.sig = {};
+  m.sig.add(width);
+  m.sig.add(height);
+  m.update_caret();
+  for (const auto& root : world.roots()) m.walk(*root, 1.0f, false, {});
+  m.signing = false;
+  return m.sig.h;
+}
+
 void Painter::draw(const World& world, int width, int height) {
   Impl& m = *impl_;
   m.width = width;
@@ -309,11 +429,10 @@ void Painter::draw(const World& world, int width, int height) {
   m.screen = {0, 0, width, height};
   m.clip_applied = true;  // force the reset below
   m.apply_clip(false, {});
-  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(m.renderer);
+  m.clear_pending = true;
   m.update_caret();
   for (const auto& root : world.roots()) m.walk(*root, 1.0f, false, {});
+  m.before_draw(false);  // nothing drawn at all: still a cleared screen
   m.apply_clip(false, {});
   m.texts.end_frame();
   m.pictures.end_frame();

@@ -5,6 +5,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ class Painter {
 
   // Clears the renderer's current target (width x height pixels) and draws the world on it.
   void draw(const World& world, int width, int height);
+  // A sum of everything draw() would draw now, without drawing or decoding anything: equal
+  // sums mean an equal picture, so a still frame need not be drawn again.
+  std::uint64_t signature(const World& world, int width, int height);
   const Stats& stats() const;
 
  private:

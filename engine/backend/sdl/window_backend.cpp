@@ -90,9 +90,18 @@ class Window : public Backend {
 
   bool quit_requested() const override { return quit_; }
 
+  // A frame that would look like the one on screen is not drawn again (a still title or
+  // room), unless the window system has lost what was shown.
   void present() override {
-    draw_frame();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const std::uint64_t sig = painter_->signature(World::get(), w, h);
+    drew_ = redraw_always_ || must_redraw_ || sig != shown_;
+    if (!drew_) return;
+    painter_->draw(World::get(), w, h);
     SDL_RenderPresent(renderer_);
+    shown_ = sig;
+    must_redraw_ = false;
   }
 
   // The frame is drawn again into the back buffer and read from there: the shot is what this
@@ -105,7 +114,7 @@ class Window : public Backend {
 
   void pace_frame() override {
     auto now = Clock::now();
-    if (vsync_) {
+    if (vsync_ && drew_) {
       // Some drivers report vsync and still return at once (a virtual display, no compositor,
       // a hidden window). Measured over each second's worth of frames, a real vsync cannot beat
       // the display's rate; once it has, frames are paced by sleeping for good.
@@ -124,7 +133,7 @@ class Window : public Backend {
     }
     next_frame_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFramePeriod));
     if (now < next_frame_)
-      std::this_thread::sleep_until(next_frame_);
+      wait_until(next_frame_);
     else if (now - next_frame_ > std::chrono::duration<double>(kFramePeriod))
       next_frame_ = now;  // far behind (a stall): start again rather than rush to catch up
   }
@@ -163,6 +172,17 @@ class Window : public Backend {
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  // Sleeps until the time, or less when input arrives first (it is handled next frame).
+  void wait_until(Clock::time_point t) {
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count();
+      if (left <= 0) break;
+      if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left)) == 1) break;
+    }
+    // What remains of a millisecond.
+    std::this_thread::sleep_until(t);
+  }
 
   void take_audio() {
     if (!audio_failure_.empty()) log::write(audio_failure_);
@@ -238,8 +258,13 @@ class Window : public Backend {
         quit_ = true;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
           sync_screen_size();
+          must_redraw_ = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          must_redraw_ = true;
+        }
         else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
           quit_ = true;
         break;
@@ -310,6 +335,14 @@ class Window : public Backend {
   bool quit_ = false;
   bool text_input_ = false;
   bool own_audio_ = false;
+  bool drew_ = false;         // the last frame was drawn and presented
+  bool must_redraw_ = true;   // what the window shows may be lost (first frame, exposed, resized)
+  std::uint64_t shown_ = 0;   // the signature of what the window shows
+  // Measurements of drawing cost want every frame drawn.
+  const bool redraw_always_ = [] {
+    const char* e = std::getenv("ESCAPE_REDRAW_EVERY_FRAME");
+    return e && *e && std::strcmp(e, "0") != 0;
+  }();
   std::thread audio_opener_;
   std::atomic<bool> audio_ready_{false};
   // Set by the opener before audio_ready_.
