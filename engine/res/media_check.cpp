@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/platform/files.hpp"
+
 namespace engine::res {
 namespace {
 
@@ -105,7 +107,10 @@ std::string sound_refusal(std::string_view b) {
       if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return "has " + std::to_string(bits) + "-bit samples";
       format = true;
     } else if (id == "data") {
-      return format ? "" : "has its data before its format";
+      if (!format) return "has its data before its format";
+      // The loader allocates what the chunk claims: a claim past the end of the file is refused.
+      if (length > b.size() - (at + 8)) return "claims " + std::to_string(length) + " bytes of sound data, more than it holds";
+      return "";
     }
     at += 8 + length + (length & 1);
   }
@@ -113,9 +118,15 @@ std::string sound_refusal(std::string_view b) {
 }
 
 std::string sound_file_refusal(const std::string& file) {
+  // Read whole: the data chunk's claimed length is checked against what the file holds.
   std::string why;
-  const std::string head = head_of(file, &why);
-  if (why.empty()) why = sound_refusal(head);
+  auto r = platform::files().read_regular(file, kMaxSoundBytes);
+  if (r.status == platform::FileLayer::Read::kOk) {
+    why = sound_refusal(r.data);
+  } else {
+    why = r.status == platform::FileLayer::Read::kTooLarge ? "is larger than " + std::to_string(kMaxSoundBytes >> 20) + " MiB"
+                                                           : "is missing or not a readable regular file";
+  }
   return why.empty() ? why : "sound " + file + " " + why;
 }
 

@@ -23,6 +23,8 @@ std::string picture_refusal(std::string_view bytes);
 // The same for a file (only its start is read); the reason names the file.
 std::string picture_file_refusal(const std::string& file);
 
+inline constexpr std::size_t kMaxSoundBytes = 64u << 20;
+
 // "" when the bytes are a WAV file with a sane format and a data chunk, or an Ogg stream; else why not.
 std::string sound_refusal(std::string_view bytes);
 std::string sound_file_refusal(const std::string& file);

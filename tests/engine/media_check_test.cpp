@@ -68,6 +68,10 @@ TEST(SoundFile, FormatIsCheckedBeforeLoading) {
   no_channels[22] = no_channels[23] = 0;
   EXPECT_NE(engine::res::sound_refusal(no_channels).find("0 channels"), std::string::npos);
   EXPECT_NE(engine::res::sound_refusal(wav.substr(0, 30)), "");
+  // A data chunk that claims four gigabytes made the loader try to allocate them (found by fuzzing).
+  std::string claims_more = wav.substr(0, wav.find("data") + 8) + std::string(16, '\0');
+  claims_more.replace(claims_more.size() - 20, 4, "\xff\xff\xff\xff");
+  EXPECT_NE(engine::res::sound_refusal(claims_more).find("more than it holds"), std::string::npos);
   EXPECT_NE(engine::res::sound_refusal("RIFF"), "");
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/res/media_check.hpp"
 #include "engine/sys/log.hpp"
 
 namespace engine::backend {
@@ -129,8 +130,10 @@ class MixerDevice : public audio::Device {
   Mix_Chunk* load(const res::AudioClip& clip) {
     auto it = chunks_.find(clip.file);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* chunk = clip.file.empty() ? nullptr : Mix_LoadWAV(clip.file.c_str());
-    if (!chunk) log::write("audio: cannot load " + clip.path + ": " + Mix_GetError());
+    // The loader trusts the lengths a file gives; one claiming gigabytes is refused before it.
+    const std::string refusal = clip.file.empty() ? "" : res::sound_file_refusal(clip.file);
+    Mix_Chunk* chunk = clip.file.empty() || !refusal.empty() ? nullptr : Mix_LoadWAV(clip.file.c_str());
+    if (!chunk) log::write("audio: cannot load " + clip.path + ": " + (refusal.empty() ? Mix_GetError() : refusal));
     chunks_[clip.file] = chunk;
     return chunk;
   }
