@@ -103,19 +103,18 @@ TEST(PowerCut, AFailedStepOfASaveLeavesTheOldStore) {
       store.set("GmLev", "1");
       ASSERT_TRUE(store.flush());
     }
-    const int calls_before = disk.calls();
-    const int fail_call = calls_before + failing;
+    KeyValueStore store(&disk);
+    store.open(kFile);  // the read is not the step under test
+    const int fail_call = disk.calls() + failing;
     disk.failing_calls = {fail_call};
     std::vector<std::string> lines;
     int sink = engine::log::add_sink([&](std::string_view l) { lines.emplace_back(l); });
-    KeyValueStore store(&disk);
-    store.open(kFile);  // the read is not the step under test
     store.set("GmLev", "2");
     const bool saved = store.flush();
     engine::log::remove_sink(sink);
     if (disk.calls() <= fail_call) {
       EXPECT_TRUE(saved);
-      EXPECT_GT(failing, 3);
+      EXPECT_EQ(failing, 7);  // remove, create, write, sync, close, rename, folder sync
       break;
     }
     KeyValueStore again(&disk);
