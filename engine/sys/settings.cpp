@@ -129,7 +129,13 @@ bool load_file(const std::string& path) {
     case Read::kFailed: log::write("settings: cannot read " + path + ": " + file.error); return false;
     case Read::kOk: break;
   }
-  std::string_view rest = file.data;
+  load_text(file.data, path);
+  return true;
+}
+
+void load_text(std::string_view text, const std::string& name) {
+  const std::string& path = name;
+  std::string_view rest = text;
   // Editors on some systems start a UTF-8 file with a byte order mark; it is not part of a key.
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
   log::Capped bad("lines of " + path + " that are not KEY=VALUE");
@@ -143,7 +149,6 @@ bool load_file(const std::string& path) {
     if (t.empty() || t[0] == '#') continue;
     if (!set_from_argument(t)) bad.write("settings: " + path + ":" + std::to_string(n) + " is not KEY=VALUE");
   }
-  return true;
 }
 
 void reset() { overrides().clear(); }

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine::settings {
 
@@ -35,6 +36,8 @@ bool set(const std::string& key, const std::string& value);
 // Reads KEY=VALUE lines; returns false (with a log line) when something is at the path but is not
 // a readable regular file of at most kMaxFileBytes. Bad lines are logged, a few and then a count.
 bool load_file(const std::string& path);
+// Reads KEY=VALUE lines from a settings file's contents; `name` is used in log lines.
+void load_text(std::string_view text, const std::string& name);
 // Parses "KEY=VALUE"; returns false when there is no '='.
 bool set_from_argument(const std::string& key_equals_value);
 // Drops all overrides (tests).

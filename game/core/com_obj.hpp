@@ -2,6 +2,8 @@
 // the three stages, the canvas geometry, the encrypted preferences, the two audio channels with
 // the scene jump, the inventory operations and the contact request.
 #pragma once
+#include <string_view>
+#include <optional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +19,10 @@ namespace game {
 struct pu_webreqjson_t00 {
   int sts = 0;
 };
+
+// The contact service's reply as a record; nullopt for a body that is not a JSON object or whose
+// "sts" is not an integer within int (the record is then left as it was).
+std::optional<pu_webreqjson_t00> read_contact_reply(std::string_view body);
 
 class ComObj : public engine::Behaviour, public EscapeState {
  public:

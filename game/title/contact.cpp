@@ -27,6 +27,23 @@ std::string field_text(const engine::InputField* field) { return field ? field->
 
 }  // namespace
 
+std::optional<pu_webreqjson_t00> read_contact_reply(std::string_view body) {
+  const nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
+  if (!reply.is_object()) return std::nullopt;
+  pu_webreqjson_t00 record;
+  const auto sts = reply.find("sts");
+  if (sts != reply.end()) {
+    // Only an integer can say "accepted"; one beyond int must not wrap round to 0.
+    const bool fits = sts->is_number_integer() &&
+                      (sts->is_number_unsigned() ? sts->get<std::uint64_t>() <= std::uint64_t(INT_MAX)
+                                                 : sts->get<std::int64_t>() >= INT_MIN &&
+                                                       sts->get<std::int64_t>() <= INT_MAX);
+    if (!fits) return std::nullopt;
+    record.sts = static_cast<int>(sts->get<std::int64_t>());
+  }
+  return record;
+}
+
 void ComObj::lo_contact_step() {
   if (pu_waitTimeCount_inst13 <= 0) return;
   // The form lives in the title scene; without it the wait still runs its course.
@@ -89,21 +106,7 @@ engine::Routine ComObj::lo_urlreq13_post(std::string my_url, std::string my_game
       pu_webreqjson_inst13.sts = -9;
     } else {
       // A body that is not a JSON object leaves the record as it is (sts -1): the wait runs out.
-      const nlohmann::json reply = nlohmann::json::parse(req->body(), nullptr, false);
-      if (reply.is_object()) {
-        pu_webreqjson_t00 record;
-        const auto sts = reply.find("sts");
-        bool fits = true;
-        if (sts != reply.end()) {
-          // Only an integer can say "accepted"; one beyond int must not wrap round to 0.
-          fits = sts->is_number_integer() &&
-                 (sts->is_number_unsigned() ? sts->get<std::uint64_t>() <= std::uint64_t(INT_MAX)
-                                            : sts->get<std::int64_t>() >= INT_MIN &&
-                                                  sts->get<std::int64_t>() <= INT_MAX);
-          if (fits) record.sts = static_cast<int>(sts->get<std::int64_t>());
-        }
-        if (fits) pu_webreqjson_inst13 = record;
-      }
+      if (auto record = read_contact_reply(req->body())) pu_webreqjson_inst13 = *record;
     }
   }
   req.reset();
