@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/monkey.hpp"
 #include "app/options.hpp"
 #include "app/replay.hpp"
 #include "app/scene_check.hpp"
@@ -114,7 +115,10 @@ int run(const app::Options& o) {
   }
 
   int rc = 0;
-  if (o.replay) {
+  if (o.monkey >= 0) {
+    rc = app::run_monkey(*backend, o.monkey, o.seed, o.scene,
+                         (fs::path(data_dir) / ("monkey-" + std::to_string(o.seed) + ".replay")).string());
+  } else if (o.replay) {
     app::ReplayRunner runner(*backend, backend->windowed());
     rc = runner.run_file(*o.replay);
   } else if (o.headless) {

@@ -11,6 +11,7 @@ const char* usage() {
   return "usage: escape [--help] [--version] [--headless] [--replay FILE] [--data-dir DIR]\n"
          "              [--content DIR] [--scene NAME] [--set KEY=VALUE]... [--settings FILE]\n"
          "              [--size WxH] [--fullscreen] [--frames N] [--check-scenes]\n"
+         "       escape --headless --monkey N [--seed S] [--scene NAME]\n"
          "       escape --solve SCENE [--content DIR] [--out FILE]\n";
 }
 
@@ -37,6 +38,9 @@ std::string help_text() {
          "  --solve SCENE       explore every state of the stage SCENE, print its way out, soft-locks and\n"
          "                      dead content (exit 1 when it cannot always be cleared)\n"
          "  --out FILE          with --solve: write the shortest way out as a replay from the title\n"
+         "  --monkey N          make N random taps, drags, resizes and keys, checking the game's\n"
+         "                      invariants after each (exit 1 with the seed and a replay on a failure)\n"
+         "  --seed S            the monkey's seed (default 1)\n"
          "\n"
          "Keys: F11 or Alt+Enter switches between the window and the full screen.\n"
          "\n"
@@ -124,6 +128,18 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.width = w;
       o.height = h;
       o.size_given = true;
+    } else if (a == "--monkey" || a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      unsigned long n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || end != v.data() + v.size() || (a == "--monkey" && n > 100000000)) {
+        *error = a + " needs a whole number";
+        return std::nullopt;
+      }
+      if (a == "--monkey")
+        o.monkey = static_cast<long>(n);
+      else
+        o.seed = n;
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.frames);

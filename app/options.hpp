@@ -21,6 +21,8 @@ struct Options {
   bool check_scenes = false;
   std::optional<std::string> solve;      // a stage scene to explore
   std::optional<std::string> solve_out;  // its shortest way as a replay
+  long monkey = -1;         // --monkey N: N random actions with invariants checked after each
+  unsigned long seed = 1;   // --seed S for the monkey
   bool help = false;
   bool version = false;
 };

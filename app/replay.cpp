@@ -320,6 +320,26 @@ int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& 
     tap_at(p);
     return 0;
   }
+  if (cmd == "drag") {
+    // Down at the first point, four moves to the second, up there: one frame each.
+    if (!need(4)) return 2;
+    std::optional<float> v[4];
+    for (int i = 0; i < 4; ++i) v[i] = number<float>(w[static_cast<std::size_t>(i) + 1], -1e6f, 1e6f);
+    if (!v[0] || !v[1] || !v[2] || !v[3]) {
+      *error = "drag needs four numbers (screen pixels)";
+      return 2;
+    }
+    const engine::Vec2 a{*v[0], *v[1]}, b{*v[2], *v[3]};
+    world.queue_pointer({engine::PointerEvent::Kind::kDown, a, 0});
+    run_frames(1);
+    for (int k = 1; k <= 4; ++k) {
+      world.queue_pointer({engine::PointerEvent::Kind::kMove, {a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4}, 0});
+      run_frames(1);
+    }
+    world.queue_pointer({engine::PointerEvent::Kind::kUp, b, 0});
+    run_frames(1);
+    return 0;
+  }
   if (cmd == "fire") {
     if (!need(1)) return 2;
     Object* o = object_at(w[1]);
