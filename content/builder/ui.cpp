@@ -521,6 +521,21 @@ json movie_template() {
   json o = object("Esc_MovieT1", kPanelW, kPanelH);
   component(o, scene::color_image(1, 1, 1, 1, true));
   component(o, scene::behaviour("Esc_MovieT1"));
+  component(o, {{"type", "Mask"}});
+  // Over every release picture a bird leaves the open cage, which each picture draws in the same
+  // place low on the left, and flies off to the upper right, beating its wings. It is the same plain
+  // bird whichever was freed.
+  // Positions are parts of the picture's size, since the rules stretch the overlay over the panel.
+  json bird = object("FlyingBird", kFlyingBirdW, kFlyingBirdH);
+  component(bird, {{"type", "Glide"}, {"reference_width", kPanelW}, {"from", {-0.25, -0.17}}, {"by", {0.9, 0.85}},
+                   {"delay", 0.15}, {"duration", 1.25}, {"bob", 0.025}, {"bob_period", 0.32}});
+  component(bird, {{"type", "Flipbook"}, {"durations", {0.11, 0.11}}});
+  for (const char* frame : {"bird_wings_up", "bird_wings_down"}) {
+    json f = object(frame, kFlyingBirdW, kFlyingBirdH);
+    component(f, scene::image(std::string("Sprites/esc/movie/") + frame));
+    scene::add(bird, f);
+  }
+  scene::add(o, bird);
   return o;  // a template file holds the object itself
 }
 
@@ -573,6 +588,13 @@ void menu_icon(Painter& p, const std::string& icon) {
 }  // namespace
 
 void add_picture_jobs(const std::string& out, Jobs& jobs) {
+  jobs.add([out] {
+    for (bool up : {true, false}) {
+      Painter p(kFlyingBirdW, kFlyingBirdH, 0.5);
+      paint::bird(p, kFlyingBirdW * 0.48, kFlyingBirdH * 0.58, kFlyingBirdW * 0.62, hex("#f6f3ec"), 1, up);
+      save(p, out, up ? "Sprites/esc/movie/bird_wings_up" : "Sprites/esc/movie/bird_wings_down");
+    }
+  });
   jobs.add([out] {
     const char* names[4] = {"arrow_up", "arrow_down", "arrow_left", "arrow_right"};
     for (int d = 0; d < 4; ++d) {

@@ -42,6 +42,8 @@ json input_help(int id, const std::string& line, double w, double x, double y);
 void stage_panels(json& panel, const nlohmann::json& hints, int stage);
 
 json title_scene();
+// The release overlay: the picture, and a bird flying out of its cage (kFlyingBirdW x H units).
+constexpr double kFlyingBirdW = 300, kFlyingBirdH = 240;
 json movie_template();
 json zoom_text_template();
 

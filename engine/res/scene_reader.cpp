@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/anim/animator.hpp"
+#include "engine/anim/glide.hpp"
 #include "engine/anim/shake.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/registry.hpp"
@@ -126,6 +127,8 @@ void register_builtin_types() {
   r.add_type<EventTrigger>("EventTrigger");
   r.add_type<Animator>("Animator");
   r.add_type<Shake>("Shake");
+  r.add_type<Glide>("Glide");
+  r.add_type<Flipbook>("Flipbook");
   r.add_type<AudioSource>("AudioSource");
 }
 
