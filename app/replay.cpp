@@ -21,6 +21,7 @@
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/input.hpp"
+#include "engine/ui/keys.hpp"
 
 namespace app {
 using engine::Object;
@@ -173,8 +174,8 @@ json inspect_object(const Object& o) {
   if (auto* t = o.get<engine::Text>()) j["text"] = t->text;
   if (auto* s = o.get<engine::Selectable>()) j["interactable"] = s->interactable();
   if (auto* s = o.get<engine::Slider>()) j["value"] = s->value();
-  if (auto* d = o.get<engine::Dropdown>()) j["value"] = d->value();
-  if (auto* f = o.get<engine::InputField>()) j["text"] = f->text();
+  if (auto* d = o.get<engine::Dropdown>()) j["value"] = d->value(), j["open"] = d->is_open();
+  if (auto* f = o.get<engine::InputField>()) j["text"] = f->text(), j["focused"] = f->focused();
   if (auto* t = o.get<engine::Toggle>()) j["isOn"] = t->is_on();
   if (auto* i = o.get<engine::Image>()) j["picture"] = i->picture ? json(i->picture->path) : json();
   if (auto* a = o.get<engine::Animator>()) {
@@ -223,6 +224,7 @@ json ReplayRunner::state() const {
   s["frame"] = engine::time::frame_count();
   s["scene"] = World::get().scene_name();
   s["timeScale"] = engine::time::scale();
+  s["quitRequested"] = engine::ui::quit_requested();
   s["sounds"] = sounds_since_dump_;
   return s;
 }
@@ -410,10 +412,17 @@ int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& 
   }
   if (cmd == "key") {
     if (!need(1)) return 2;
-    if (!backend_.press_key(w[1])) {
-      *error = "unknown key " + w[1];
+    const std::string name = rest_after(line, 1);  // SDL's names may hold a space ("AC Back")
+    if (!backend_.press_key(name)) {
+      *error = "unknown key " + name;
       return 2;
     }
+    run_frames(1);
+    return 0;
+  }
+  if (cmd == "close-window") {
+    // What the window's close button does: the game may ask first.
+    if (engine::ui::close_requested()) engine::ui::request_quit();
     run_frames(1);
     return 0;
   }

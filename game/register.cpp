@@ -1,5 +1,7 @@
 #include "game/register.hpp"
 
+#include "game/keyboard.hpp"
+
 namespace game {
 void register_all() {
   static bool done = false;
@@ -11,5 +13,6 @@ void register_all() {
   register_rules();
   register_title();
   register_effects();
+  install_keyboard();
 }
 }  // namespace game

@@ -1,6 +1,6 @@
 #include "engine/backend/keys.hpp"
 
-#include "engine/ui/input.hpp"
+#include "engine/ui/keys.hpp"
 
 namespace engine::backend {
 
@@ -25,18 +25,24 @@ bool is_fullscreen_toggle(const KeyPress& k) {
          ((k.key == SDLK_RETURN || k.key == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
 }
 
-void deliver_key(const KeyPress& k, bool repeat) {
+bool deliver_key(const KeyPress& k, bool repeat) {
+  using ui::Key;
+  Key key;
   switch (k.key) {
-    case SDLK_BACKSPACE:
-      ui::key_backspace();
-      break;
+    case SDLK_ESCAPE: key = Key::kEscape; break;
+    case SDLK_AC_BACK: key = Key::kBack; break;
+    case SDLK_LEFT: key = Key::kLeft; break;
+    case SDLK_RIGHT: key = Key::kRight; break;
+    case SDLK_UP: key = Key::kUp; break;
+    case SDLK_DOWN: key = Key::kDown; break;
+    case SDLK_BACKSPACE: key = Key::kBackspace; break;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      if (!repeat) ui::key_return();
-      break;
-    default:
-      break;
+    case SDLK_KP_ENTER: key = Key::kReturn; break;
+    case SDLK_SPACE: key = Key::kSpace; break;
+    case SDLK_TAB: key = Key::kTab; break;
+    default: return false;
   }
+  return ui::key_down({key, (k.mod & KMOD_SHIFT) != 0, repeat});
 }
 
 }  // namespace engine::backend

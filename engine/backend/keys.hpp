@@ -19,7 +19,7 @@ std::optional<KeyPress> parse_key(const std::string& name);
 // F11 and Alt+Enter, which switch between a window and the full screen.
 bool is_fullscreen_toggle(const KeyPress& k);
 
-// The keys that reach the world: the focused text field's editing keys.
-void deliver_key(const KeyPress& k, bool repeat);
+// Hands a key to the world (engine/ui/keys.hpp); false when nothing took it.
+bool deliver_key(const KeyPress& k, bool repeat);
 
 }  // namespace engine::backend

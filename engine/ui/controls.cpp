@@ -10,6 +10,7 @@ namespace engine {
 namespace {
 
 InputField* g_focused = nullptr;
+Dropdown* g_open_dropdown = nullptr;
 
 std::vector<Call> parse_calls(const nlohmann::json& j, const char* key) {
   std::vector<Call> out;
@@ -49,6 +50,7 @@ class DropdownBlocker : public Selectable {
 }  // namespace
 
 InputField* focused_input_field() { return g_focused; }
+Dropdown* open_dropdown() { return g_open_dropdown; }
 
 // ---- Selectable
 
@@ -251,6 +253,8 @@ void Dropdown::open() {
   Object& list = root->add_child("Dropdown List");
   list.size = root->size;
   list_ = &list;
+  if (g_open_dropdown && g_open_dropdown != this) g_open_dropdown->close();
+  g_open_dropdown = this;
 
   Object& blocker = list.add_child("Blocker");
   blocker.size = root->size;
@@ -286,9 +290,14 @@ void Dropdown::open() {
 }
 
 void Dropdown::close() {
+  if (g_open_dropdown == this) g_open_dropdown = nullptr;
   if (!list_) return;
   list_->destroy();
   list_ = nullptr;
+}
+
+Dropdown::~Dropdown() {
+  if (g_open_dropdown == this) g_open_dropdown = nullptr;
 }
 
 void Dropdown::configure(const nlohmann::json& j) {

@@ -112,12 +112,16 @@ class Dropdown : public Selectable {
   void pointer_up(const PointerEvent& e, bool inside) override;
   void configure(const nlohmann::json& j) override;
   void resolve(const std::function<Object*(const std::string&)>& lookup) override;
+  ~Dropdown() override;
 
  private:
   void sync_visuals();
   int value_ = 0;
   Object* list_ = nullptr;
 };
+
+// The drop-down whose list is open, if any (Escape closes it).
+Dropdown* open_dropdown();
 
 class InputField : public Selectable {
  public:

@@ -14,6 +14,7 @@
 #include "engine/backend/backend.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/controls.hpp"
+#include "engine/ui/keys.hpp"
 #include "shot_support.hpp"
 #include "support/harness.hpp"
 
@@ -128,13 +129,16 @@ TEST_F(WindowTest, MouseAndTouchTapTheObjectUnderThem) {
   EXPECT_EQ(clicks("MainCanvas/Copy"), 0);
 }
 
-TEST_F(WindowTest, KeyboardTypesIntoTheFocusedFieldAndEscapeLeavesTheTitle) {
+TEST_F(WindowTest, KeyboardTypesIntoTheFocusedFieldAndEscapeLeavesIt) {
   auto* field = harness_->find("MainCanvas/Field")->get<engine::InputField>();
+  auto focus = [&] {
+    push_mouse(SDL_MOUSEBUTTONDOWN, window_point("MainCanvas/Field"));
+    push_mouse(SDL_MOUSEBUTTONUP, window_point("MainCanvas/Field"));
+    pump(2);
+  };
   pump();
   EXPECT_FALSE(SDL_IsTextInputActive());
-  push_mouse(SDL_MOUSEBUTTONDOWN, window_point("MainCanvas/Field"));
-  push_mouse(SDL_MOUSEBUTTONUP, window_point("MainCanvas/Field"));
-  pump(2);
+  focus();
   ASSERT_TRUE(field->focused());
   EXPECT_TRUE(SDL_IsTextInputActive()) << "the system keyboard follows the focus";
 
@@ -153,13 +157,38 @@ TEST_F(WindowTest, KeyboardTypesIntoTheFocusedFieldAndEscapeLeavesTheTitle) {
   EXPECT_FALSE(field->focused());
   EXPECT_FALSE(SDL_IsTextInputActive());
 
-  ASSERT_TRUE(World::get().load_scene_now("Chips"));
+  // Escape leaves the field with its text; it never quits on its own (the game decides).
+  focus();
+  ASSERT_TRUE(field->focused());
+  push_key(SDLK_ESCAPE);
+  pump(2);
+  EXPECT_FALSE(field->focused());
+  EXPECT_FALSE(SDL_IsTextInputActive());
+  EXPECT_EQ(field->text(), "h");
   push_key(SDLK_ESCAPE);
   pump();
-  EXPECT_FALSE(window_->quit_requested()) << "Escape only leaves from the title";
-  ASSERT_TRUE(World::get().load_scene_now("Title"));
-  push_key(SDLK_ESCAPE);
-  pump();
+  EXPECT_FALSE(window_->quit_requested());
+  engine::ui::request_quit();
+  EXPECT_TRUE(window_->quit_requested()) << "the game's own quit ends the frame loop";
+}
+
+TEST_F(WindowTest, ClosingTheWindowAsksTheGameFirst) {
+  int asked = 0;
+  engine::ui::set_close_handler([&] { return ++asked == 2; });  // the second close is the answer
+  auto close = [&] {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = SDL_GetWindowID(sdl_window_);
+    SDL_PushEvent(&e);
+    pump();
+  };
+  close();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(window_->quit_requested());
+  close();
+  engine::ui::set_close_handler(nullptr);
+  EXPECT_EQ(asked, 2);
   EXPECT_TRUE(window_->quit_requested());
 }
 

@@ -25,6 +25,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/input.hpp"
+#include "engine/ui/keys.hpp"
 
 namespace engine::backend {
 namespace {
@@ -48,6 +49,7 @@ class Window : public Backend {
         painter_(std::make_unique<draw::Painter>(renderer)),
         windowed_w_(o.width),
         windowed_h_(o.height) {
+    ui::reset_quit();
     // SDL starts with text input on; the keyboard only types into a focused field.
     SDL_StopTextInput();
     sync_screen_size();
@@ -88,7 +90,7 @@ class Window : public Backend {
     }
   }
 
-  bool quit_requested() const override { return quit_; }
+  bool quit_requested() const override { return quit_ || ui::quit_requested(); }
 
   // A frame that would look like the one on screen is not drawn again (a still title or
   // room), unless the window system has lost what was shown.
@@ -254,7 +256,7 @@ class Window : public Backend {
     World& world = World::get();
     using Kind = PointerEvent::Kind;
     switch (e.type) {
-      case SDL_QUIT:
+      case SDL_QUIT:  // the system asks (a signal, logging out); closing the window comes below
         quit_ = true;
         break;
       case SDL_WINDOWEVENT:
@@ -265,7 +267,7 @@ class Window : public Backend {
                    e.window.event == SDL_WINDOWEVENT_RESTORED) {
           must_redraw_ = true;
         }
-        else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+        else if (e.window.event == SDL_WINDOWEVENT_CLOSE && ui::close_requested())
           quit_ = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -295,8 +297,6 @@ class Window : public Backend {
         const KeyPress k{e.key.keysym.sym, e.key.keysym.mod};
         if (is_fullscreen_toggle(k)) {
           if (!e.key.repeat) toggle_fullscreen();
-        } else if (k.key == SDLK_ESCAPE || k.key == SDLK_AC_BACK) {
-          if (world.scene_name() == "Title") quit_ = true;
         } else {
           deliver_key(k, e.key.repeat);
         }
@@ -457,6 +457,9 @@ std::unique_ptr<Backend> make_window(const Options& o, std::string* error) {
   if (driver && std::strcmp(driver, "x11") == 0)
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
+  // Closing the window is a request the game may answer with a question (a stage in play), not a
+  // quit that SDL sends on its own.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* w = SDL_CreateWindow(sys::product_name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -1,0 +1,73 @@
+#include "engine/ui/keys.hpp"
+
+#include "engine/ui/controls.hpp"
+
+namespace engine::ui {
+namespace {
+
+struct State {
+  std::function<bool(const KeyPress&)> key_handler;
+  std::function<bool()> close_handler;
+  bool quit = false;
+};
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+bool key_down(const KeyPress& k) {
+  const bool back = k.key == Key::kEscape || k.key == Key::kBack;
+  if (InputField* f = focused_input_field()) {
+    switch (k.key) {
+      case Key::kEscape:
+      case Key::kBack:
+        f->blur();
+        return true;
+      case Key::kBackspace:
+        f->backspace();
+        return true;
+      case Key::kReturn:
+        if (!k.repeat) f->line_break();
+        return true;
+      case Key::kTab:
+        break;  // moves on from the field
+      default:
+        return true;  // typing: arrows and Space do not turn walls or press buttons
+    }
+  }
+  if (back) {
+    if (Dropdown* d = open_dropdown()) {
+      d->close();
+      return true;
+    }
+  }
+  State& s = state();
+  return s.key_handler && s.key_handler(k);
+}
+
+void set_key_handler(std::function<bool(const KeyPress&)> handler) {
+  state().key_handler = std::move(handler);
+}
+
+bool close_requested() {
+  State& s = state();
+  return !s.close_handler || s.close_handler();
+}
+
+void set_close_handler(std::function<bool()> handler) {
+  state().close_handler = std::move(handler);
+}
+
+void request_quit() {
+  state().quit = true;
+}
+bool quit_requested() {
+  return state().quit;
+}
+void reset_quit() {
+  state().quit = false;
+}
+
+}  // namespace engine::ui
