@@ -19,6 +19,7 @@ const std::map<std::string, std::string>& defaults() {
       {kNetReachable, "auto"},
       {kHttpTimeout, "15"},
       {kHttpMaxReply, "65536"},
+      {kPictureBudget, "96"},
   };
   return d;
 }
@@ -34,6 +35,7 @@ const std::map<std::string, Range>& ranges() {
       {kFixedStep, {0.0001, 1.0, false}},
       {kHttpTimeout, {1, 600, false}},
       {kHttpMaxReply, {16, 16 << 20, true}},
+      {kPictureBudget, {1, 1 << 16, true}},
   };
   return r;
 }

@@ -20,6 +20,9 @@ inline constexpr const char* kHttpMaxReply = "net.max_reply_bytes";
 // The font file used when the content folder has none of its own (fixture folders); the game
 // sets it to the font its build installed.
 inline constexpr const char* kFontFallback = "draw.font_fallback";
+// Decoded pictures are kept for reuse up to this many MiB; beyond it the least recently shown
+// go first (what a phone can spare).
+inline constexpr const char* kPictureBudget = "draw.picture_budget_mib";
 
 // The value of a key: the override if any, else the default, else "".
 std::string get(const std::string& key);

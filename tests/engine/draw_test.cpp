@@ -12,6 +12,8 @@
 #include "engine/backend/draw/painter.hpp"
 #include "engine/backend/draw/text.hpp"
 #include "engine/core/world.hpp"
+#include "engine/sys/dump.hpp"
+#include "engine/sys/settings.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/input.hpp"
@@ -302,6 +304,55 @@ TEST_F(DrawTest, EveryVisibleChangeChangesTheFrameSignature) {
   }
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(surface);
+}
+
+// Decoded pictures stay within their budget: the least recently shown go first, those of the
+// frame being drawn never, and one shown again is decoded again. The state dump shows the
+// figures.
+TEST_F(DrawTest, PicturesKeptStayWithinTheBudgetLeastRecentlyShownFirst) {
+  std::string dir = temp_content();
+  const Rgb colours[] = {kRed, kGreen, kBlue};
+  std::string children;
+  for (int i = 0; i < 3; ++i) {
+    // 400 x 300 pixels: 0.46 MiB decoded.
+    ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/p" + std::to_string(i) + ".png", 400, 300,
+                                           [&](int, int) { return colours[i]; }));
+    children += std::string(i ? "," : "") + R"({"name": "P)" + std::to_string(i) +
+                R"(", "size": [400, 300], "components": [{"type": "Image", "picture": "Pictures/p)" + std::to_string(i) +
+                R"("}]})";
+  }
+  write_file(dir + "/Scenes/Three.json", R"({"objects": [{"name": "MainCanvas", "size": [400, 300],
+    "components": [{"type": "Canvas", "reference": [400, 300]}], "children": [)" + children + "]}]}");
+  open(dir, "Three", 400, 300);
+  // Each picture holds 0.9 MiB here (its pixels and its texture): two fit.
+  engine::settings::set(engine::settings::kPictureBudget, "2");  // for the painter of the first shot
+  auto show_only = [&](std::vector<int> shown) {
+    for (int i = 0; i < 3; ++i)
+      object("MainCanvas/P" + std::to_string(i)).set_active(std::find(shown.begin(), shown.end(), i) != shown.end());
+    return shot().at(200, 150);
+  };
+  auto figures = [] { return engine::dump::providers()["pictures"]; };
+
+  EXPECT_EQ(show_only({0, 1, 2}), kBlue);
+  EXPECT_EQ(figures()["kept"], 3) << "the frame's own pictures stay, over the budget";
+  EXPECT_GE(figures()["peakMib"].get<double>(), 2.5);
+  EXPECT_EQ(show_only({0}), kRed);
+  EXPECT_EQ(figures()["kept"], 2) << "the least recently shown go until the rest fit";
+  EXPECT_EQ(show_only({1}), kGreen);
+  EXPECT_EQ(show_only({2}), kBlue);
+  EXPECT_LE(figures()["mib"].get<double>(), 2.0);
+  EXPECT_EQ(figures()["budgetMib"].get<double>(), 2.0);
+  const int decoded = figures()["decoded"];  // P1 and P2 are kept now
+  EXPECT_EQ(show_only({1}), kGreen);
+  EXPECT_EQ(figures()["decoded"], decoded);
+  EXPECT_EQ(show_only({0}), kRed) << "decoded again, in place of P2";
+  EXPECT_EQ(figures()["decoded"], decoded + 1);
+  EXPECT_EQ(show_only({1}), kGreen);
+  EXPECT_EQ(figures()["decoded"], decoded + 1) << "P1 stayed: it was shown more recently than P2";
+  EXPECT_EQ(show_only({2}), kBlue);
+  EXPECT_EQ(figures()["decoded"], decoded + 2);
+  EXPECT_GE(figures()["evicted"].get<int>(), 3);
+  engine::settings::reset();
 }
 
 // Only pictures that a frame shows are decoded; one that cannot be decoded is a plain rectangle.

@@ -17,6 +17,7 @@
 #include "engine/backend/draw/pictures.hpp"
 #include "engine/backend/draw/text.hpp"
 #include "engine/core/world.hpp"
+#include "engine/sys/dump.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/controls.hpp"
@@ -254,7 +255,7 @@ struct Painter::Impl {
         PixRect dest = world_pixels(wp, ws, ix0, iy0, ix1, iy1);
         if (dest.empty() || dest.intersect(visible).empty()) continue;
         const PixRect full = world_pixels(wp, ws, tx0, ty0, tx1, ty1);
-        PictureCache::Use use = pictures.texture_for(t, full.x1 - full.x0, full.y1 - full.y0, screen_area());
+        PictureCache::Use use = pictures.texture_for(*pic, t, full.x1 - full.x0, full.y1 - full.y0, screen_area());
         if (!use.texture) continue;
         SDL_Rect src;
         if (use.exact) {
@@ -404,8 +405,17 @@ struct Painter::Impl {
   }
 };
 
-Painter::Painter(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
-Painter::~Painter() = default;
+Painter::Painter(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {
+  // What the decoded pictures hold, for the state dump.
+  dump::add_provider("pictures", [this] {
+    const PictureCache& c = impl_->pictures;
+    auto mib = [](long bytes) { return std::round(bytes / 1048576.0 * 10) / 10; };
+    return nlohmann::json{{"kept", c.pictures_kept()},       {"mib", mib(c.bytes())},
+                          {"peakMib", mib(c.peak_bytes())},   {"budgetMib", mib(c.budget_bytes())},
+                          {"decoded", c.decoded},             {"evicted", c.evicted}};
+  });
+}
+Painter::~Painter() { dump::remove_provider("pictures"); }
 
 std::uint64_t Painter::signature(const World& world, int width, int height) {
   Impl& m = *impl_;
@@ -439,6 +449,8 @@ void Painter::draw(const World& world, int width, int height) {
   m.stats.pictures_decoded = m.pictures.decoded;
   m.stats.tiles_created = m.pictures.tiles_created;
   m.stats.decode_seconds = m.pictures.decode_seconds;
+  m.stats.bytes = m.pictures.bytes();
+  m.stats.evicted = m.pictures.evicted;
   ++m.stats.frames;
 }
 

@@ -25,6 +25,8 @@ struct Stats {
   int pictures_decoded = 0;   // distinct picture files decoded
   int tiles_created = 0;      // textures made for them
   double decode_seconds = 0;  // decoding and uploading pictures
+  long bytes = 0;             // what the kept pictures hold after the last frame
+  int evicted = 0;            // pictures dropped to stay within the budget
   long frames = 0;
 };
 

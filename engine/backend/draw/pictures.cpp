@@ -10,6 +10,7 @@
 #include "engine/backend/draw/painter.hpp"
 #include "engine/res/media_check.hpp"
 #include "engine/sys/log.hpp"
+#include "engine/sys/settings.hpp"
 
 namespace engine::draw {
 namespace {
@@ -28,8 +29,13 @@ bool all_opaque(const SDL_Surface* s, int x, int y, int w, int h) {
   return true;
 }
 
-SDL_Texture* make_texture(SDL_Renderer* r, const SDL_Surface* s, int x, int y, int w, int h) {
-  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+long pixel_bytes(int w, int h) { return 4L * w * h; }
+
+// An opaque texture is made without alpha (the same bytes, the alpha byte ignored), the
+// format of the screen, so SDL copies it row by row.
+SDL_Texture* make_texture(SDL_Renderer* r, const SDL_Surface* s, int x, int y, int w, int h, bool opaque) {
+  SDL_Texture* t = SDL_CreateTexture(r, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return nullptr;
   const auto* base = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
   if (SDL_UpdateTexture(t, nullptr, base, s->pitch) != 0) {
@@ -53,15 +59,58 @@ PictureCache::PictureCache(SDL_Renderer* renderer) : renderer_(renderer) {
     renderer_max_ = w > 0 && h > 0 ? std::min(w, h) : std::max(w, h);
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0;
   }
+  budget_ = settings::get_int(settings::kPictureBudget, 96) << 20;
 }
 
 PictureCache::~PictureCache() {
   for (auto& [key, s] : scaled_) SDL_DestroyTexture(s.texture);
-  for (auto& [file, p] : entries_)
-    for (Tile& t : p.tiles) {
-      if (t.texture) SDL_DestroyTexture(t.texture);
-      if (t.pixels) SDL_FreeSurface(t.pixels);
+  for (auto& [file, p] : entries_) release(p);
+}
+
+void PictureCache::release(PictureTextures& p) {
+  SDL_Surface* shared = nullptr;
+  for (Tile& t : p.tiles) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    // One picture in one piece keeps the decoded surface as its tile's pixels.
+    if (t.pixels && t.pixels != shared) SDL_FreeSurface(t.pixels);
+    shared = t.pixels;
+    t = {};
+  }
+  bytes_ -= p.bytes;
+  p.bytes = 0;
+}
+
+void PictureCache::add_bytes(PictureTextures* p, long n) {
+  if (p) p->bytes += n;
+  bytes_ += n;
+  peak_bytes_ = std::max(peak_bytes_, bytes_);
+}
+
+// Past the budget the least recently shown pictures go, with their scaled copies; those of
+// the frame just drawn stay, whatever they cost.
+void PictureCache::evict_over_budget() {
+  while (bytes_ > budget_) {
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it->second.last_used < frame_ && it->second.bytes > 0 &&
+          (oldest == entries_.end() || it->second.last_used < oldest->second.last_used))
+        oldest = it;
+    if (oldest == entries_.end()) return;
+    PictureTextures* p = &oldest->second;
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+      if (it->second.owner == p) {
+        SDL_DestroyTexture(it->second.texture);
+        bytes_ -= it->second.bytes;
+        p->bytes -= it->second.bytes;
+        it = scaled_.erase(it);
+      } else {
+        ++it;
+      }
     }
+    release(*p);
+    entries_.erase(oldest);
+    ++evicted;
+  }
 }
 
 int PictureCache::tile_side() const {
@@ -72,7 +121,11 @@ int PictureCache::tile_side() const {
 
 PictureTextures& PictureCache::get(const std::string& file) {
   auto it = entries_.find(file);
-  if (it == entries_.end()) it = entries_.emplace(file, decode(file)).first;
+  if (it == entries_.end()) {
+    it = entries_.emplace(file, decode(file)).first;
+    add_bytes(nullptr, it->second.bytes);
+  }
+  it->second.last_used = frame_;
   return it->second;
 }
 
@@ -108,6 +161,7 @@ PictureTextures PictureCache::decode(const std::string& file) {
     for (int x = 0; x < out.width; x += side) {
       Tile t{x, y, std::min(side, out.width - x), std::min(side, out.height - y)};
       t.opaque = all_opaque(pixels, t.x, t.y, t.w, t.h);
+      out.bytes += pixel_bytes(t.w, t.h);
       if (software_) {
         // Keeps the pixels for scaled copies; one picture in one piece keeps the decoded surface.
         t.pixels = whole ? pixels : SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -120,7 +174,7 @@ PictureTextures PictureCache::decode(const std::string& file) {
           }
         }
       } else {
-        t.texture = make_texture(renderer_, pixels, t.x, t.y, t.w, t.h);
+        t.texture = make_texture(renderer_, pixels, t.x, t.y, t.w, t.h, t.opaque);
       }
       if (!t.pixels && !t.texture) {
         log::write("draw: cannot keep picture " + file + ": " + SDL_GetError());
@@ -137,6 +191,7 @@ PictureTextures PictureCache::decode(const std::string& file) {
       if (t.pixels && t.pixels != pixels) SDL_FreeSurface(t.pixels);
     }
     out.tiles.clear();
+    out.bytes = 0;
   }
   ++decoded;
   tiles_created += static_cast<int>(out.tiles.size());
@@ -144,13 +199,16 @@ PictureTextures PictureCache::decode(const std::string& file) {
   return out;
 }
 
-PictureCache::Use PictureCache::texture_for(Tile& t, int w, int h, long screen_area) {
+PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, int w, int h, long screen_area) {
   const bool same = w == t.w && h == t.h;
   if (!software_) return {t.texture, same};
   // The tile at its own size is made only when it is drawn so: a sheet shown scaled keeps just
   // its pixels and the scaled copy.
   auto own_size = [&]() -> Use {
-    if (!t.texture) t.texture = make_texture(renderer_, t.pixels, 0, 0, t.w, t.h);
+    if (!t.texture) {
+      t.texture = make_texture(renderer_, t.pixels, 0, 0, t.w, t.h, t.opaque);
+      if (t.texture) add_bytes(&picture, pixel_bytes(t.w, t.h));
+    }
     return {t.texture, same};
   };
   // A copy much larger than the screen (a close zoom) would cost more than it saves.
@@ -166,14 +224,17 @@ PictureCache::Use PictureCache::texture_for(Tile& t, int w, int h, long screen_a
       if (oldest == scaled_.end() || i->second.last_used < oldest->second.last_used) oldest = i;
     if (copies >= 2) {
       SDL_DestroyTexture(oldest->second.texture);
+      add_bytes(oldest->second.owner, -oldest->second.bytes);
       scaled_.erase(oldest);
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Texture* tex = nullptr;
-    if (s && SDL_SoftStretchLinear(t.pixels, nullptr, s, nullptr) == 0) tex = make_texture(renderer_, s, 0, 0, w, h);
+    if (s && SDL_SoftStretchLinear(t.pixels, nullptr, s, nullptr) == 0)
+      tex = make_texture(renderer_, s, 0, 0, w, h, t.opaque);
     if (s) SDL_FreeSurface(s);
     if (!tex) return own_size();
-    it = scaled_.emplace(key, Scaled{tex, frame_}).first;
+    it = scaled_.emplace(key, Scaled{tex, frame_, &picture, pixel_bytes(w, h)}).first;
+    add_bytes(&picture, pixel_bytes(w, h));
   }
   it->second.last_used = frame_;
   return {it->second.texture, true};
@@ -183,11 +244,13 @@ void PictureCache::end_frame() {
   for (auto it = scaled_.begin(); it != scaled_.end();) {
     if (frame_ - it->second.last_used > kKeepFrames) {
       SDL_DestroyTexture(it->second.texture);
+      add_bytes(it->second.owner, -it->second.bytes);
       it = scaled_.erase(it);
     } else {
       ++it;
     }
   }
+  evict_over_budget();
   ++frame_;
 }
 

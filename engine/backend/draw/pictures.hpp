@@ -5,6 +5,11 @@
 // A software renderer blends a scaled picture slowly (SDL stretches it into scratch surfaces
 // on every draw), so there each tile keeps its pixels and is drawn from a copy scaled once to
 // the size it has on screen; a copy that goes unused is dropped after a while.
+//
+// Everything kept counts against a budget (a setting): past it, the pictures shown least
+// recently are dropped at the end of a frame, and decoded again when they show again.
+// Pictures without transparent pixels are kept without alpha, so that copying them onto the
+// screen is a plain copy of rows.
 #pragma once
 #include <SDL.h>
 
@@ -27,6 +32,8 @@ struct PictureTextures {
   int width = 0, height = 0;
   std::vector<Tile> tiles;
   bool failed = false;  // could not be decoded: drawn as a plain rectangle
+  long last_used = 0;   // the frame that last asked for it
+  long bytes = 0;       // tiles, own-size textures and scaled copies
 };
 
 class PictureCache {
@@ -45,7 +52,7 @@ class PictureCache {
     SDL_Texture* texture = nullptr;
     bool exact = false;
   };
-  Use texture_for(Tile& t, int w, int h, long screen_area);
+  Use texture_for(PictureTextures& picture, Tile& t, int w, int h, long screen_area);
 
   // Drops scaled copies not used for a while; once per frame.
   void end_frame();
@@ -54,18 +61,30 @@ class PictureCache {
 
   int decoded = 0;
   int tiles_created = 0;
+  int evicted = 0;
   double decode_seconds = 0;
+  // What the kept pictures hold now, the most they have held, and the budget.
+  long bytes() const { return bytes_; }
+  long peak_bytes() const { return peak_bytes_; }
+  long budget_bytes() const { return budget_; }
+  std::size_t pictures_kept() const { return entries_.size(); }
 
  private:
   PictureTextures decode(const std::string& file);
+  void release(PictureTextures& p);
+  void add_bytes(PictureTextures* p, long n);
+  void evict_over_budget();
   struct Scaled {
     SDL_Texture* texture = nullptr;
     long last_used = 0;
+    PictureTextures* owner = nullptr;
+    long bytes = 0;
   };
   SDL_Renderer* renderer_;
   bool software_ = false;
   int renderer_max_ = 0;  // 0: no limit reported
   long frame_ = 0;
+  long bytes_ = 0, peak_bytes_ = 0, budget_ = 0;
   std::unordered_map<std::string, PictureTextures> entries_;
   std::map<std::tuple<const Tile*, int, int>, Scaled> scaled_;
 };
