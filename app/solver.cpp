@@ -34,6 +34,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/input.hpp"
 #include "game/core/com_obj.hpp"
+#include "game/rules/rule_table.hpp"
 #include "game/stage/game_mgr.hpp"
 
 namespace app {
@@ -55,6 +56,8 @@ struct Target {
   std::string path;  // as the replay's tap finds it
   int input = -1;    // code buttons: the input and the button number
   int button = -1;
+  int act = -1, click = -1;  // click areas: the action and click numbers
+  bool magnifier = false;
   bool tappable_seen = false;
   Object* handler = nullptr;  // what the tap reaches, and where, in the state last looked at
   engine::Vec2 point;
@@ -153,21 +156,24 @@ struct Snapshot {
   std::vector<AnimatorState> animators;
 };
 
+constexpr int kAsIs = -2;
+
 // One move: a tap on a target, or a code entered on the open panel (faces per button).
 struct Move {
   int target = -1;
+  int with_item = kAsIs;  // the item held selected for the tap (-1 none), or kAsIs
   std::vector<std::pair<int, int>> code;  // (target of a value button, face)
   int ok = -1;                            // target of OK for a code move
   int input = -1;
   bool right = false;
   std::vector<int> presses;  // filled in when carried out: taps per value button
+  std::vector<std::pair<int, int>> taps;  // filled in when carried out: (target, frames of rest after it)
 };
 
 struct Node {
   int parent = -1;
   Move via;
   int depth = 0;
-  int frames_after = 0;  // frames of rest after the move that led here
   std::vector<int> edges;
   std::unique_ptr<Snapshot> snap;           // until expanded
   bool goal = false;
@@ -200,7 +206,11 @@ class Solver {
   int settle();
   bool still() const;
   std::vector<Move> moves();
-  int perform(Move& m);
+  void perform(Move& m);
+  std::vector<int> selections(const Target& t);
+  bool reach(Target& t);
+  bool tap_now(int target, Move& m, bool checked);
+  void select(int item, Move& m);
 
   bool cleared() const;
   std::string move_label(const Move& m) const;
@@ -213,6 +223,8 @@ class Solver {
   std::vector<engine::Animator*> animators_;
   std::vector<engine::Shake*> shakes_;  // a wrong code shakes the panel for a moment
   std::vector<Target> targets_;
+  std::map<int, int> slot_targets_;  // inventory slot -> its target
+  std::set<int> zooms_seen_;
   std::vector<std::size_t> dirty_;  // objects that some state has changed
   std::vector<bool> is_dirty_;
   std::vector<bool> in_key_position_;  // position is part of the encoding
@@ -260,7 +272,15 @@ void Solver::collect_targets() {
     bool take = false;
     for (auto& c : o->components()) {
       const std::string& type = c->type_name();
-      if (type == "Esc_ActClickBaseListener") t.kind = Kind::kClick, take = true;
+      if (type == "Esc_ActClickBaseListener") {
+        t.kind = Kind::kClick;
+        take = true;
+        const Object* w = o->parent() ? o->parent()->parent() : nullptr;
+        if (w && w->name().size() >= 6 && o->name().size() >= 7) {
+          t.act = std::atoi(w->name().substr(3, 3).c_str());
+          t.click = std::atoi(o->name().substr(5, 2).c_str());
+        }
+      }
       else if (type == "Esc_ZoomClickBaseListener") t.kind = Kind::kZoom, take = true;
       else if (type == "Esc_ItemTblClickBaseListener") t.kind = Kind::kSlot, take = true;
       else if (type == "Esc_ItemClickBaseListener") t.kind = Kind::kItemView, take = true;
@@ -285,10 +305,15 @@ void Solver::collect_targets() {
       for (auto& call : b->on_click)
         if (kButtons.count(call.method)) {
           t.kind = call.method == "pu_Esc_ArrowCtrl" ? Kind::kArrow : Kind::kButton;
+          t.magnifier = call.method == "Button_AboutItem";
           take = true;
         }
     if (!take) continue;
     t.path = short_path(*o, name_count);
+    if (t.kind == Kind::kSlot) {
+      const Object* w = o->parent() ? o->parent()->parent() : nullptr;
+      if (w && w->name().size() >= 9) slot_targets_[std::atoi(w->name().substr(7, 2).c_str())] = static_cast<int>(targets_.size());
+    }
     targets_.push_back(std::move(t));
   }
   under_actions_.assign(objects_.size(), false);
@@ -499,9 +524,13 @@ std::vector<Move> Solver::moves() {
       else buttons[t.button] = static_cast<int>(i);
       continue;
     }
+    if (t.kind == Kind::kSlot) continue;  // selecting is part of the moves that use the selection
     Move m;
     m.target = static_cast<int>(i);
-    out.push_back(m);
+    for (int with : selections(t)) {
+      m.with_item = with;
+      out.push_back(m);
+    }
   }
   if (open_input >= 0 && ok >= 0) {
     const game::inputsVars& in = com_->current_stage().inputsvs.at(static_cast<std::size_t>(open_input));
@@ -532,11 +561,95 @@ std::vector<Move> Solver::moves() {
   return out;
 }
 
-// Carries out a move from the current state; returns the frames of rest after it.
-int Solver::perform(Move& m) {
+// The selections worth trying for a tap on a target. Taps that never look at the selection (arrows,
+// zoom spots, close buttons) take the state as it is. For a click area, the stage's rule table
+// tells: an item held selected matters only where it makes another row of that click the first
+// whose condition holds than with nothing selected. In the item view and for the magnifier every
+// held item is tried.
+std::vector<int> Solver::selections(const Target& t) {
+  game::pu_EscVars& st = com_->current_stage();
+  std::vector<int> held;
+  for (auto& [slot, target] : slot_targets_) {
+    const int item = com_->pu_itemtblvs.at(static_cast<std::size_t>(slot)).sts;
+    if (item >= 0) held.push_back(item);
+  }
+  if (t.kind == Kind::kItemView) {
+    held.insert(held.begin(), -1);
+    return held;
+  }
+  if (t.magnifier) return held;
+  if (t.kind != Kind::kClick) return {kAsIs};
+  std::vector<int> out{-1};
+  const game::rules::Rules* rules = game::rules::rules_of_stage(static_cast<std::int8_t>(stage_));
+  if (!rules || held.empty() || t.act < 0) return out;
+  game::rules::Tap tap{*com_, *mgr_, st, static_cast<std::int8_t>(t.act), static_cast<std::int8_t>(t.click)};
+  const std::int8_t was = com_->pu_comvs.actv_itemNo;
+  auto first_row = [&](int with) {
+    com_->pu_comvs.actv_itemNo = static_cast<std::int8_t>(with);
+    for (std::size_t r = 0; r < rules->size(); ++r) {
+      const game::rules::Rule& row = (*rules)[r];
+      if (row.act == tap.act && row.click == tap.click && row.when(tap)) return static_cast<int>(r);
+    }
+    return -1;
+  };
+  const int plain = first_row(-1);
+  for (int item : held)
+    if (first_row(item) != plain) out.push_back(item);
+  com_->pu_comvs.actv_itemNo = was;
+  return out;
+}
+
+// Whether a tap on the target reaches it now; if so, where it lands and what takes it.
+bool Solver::reach(Target& t) {
+  const Object& o = *t.object;
+  if (!engine::ui::hittable(o)) return false;
+  const engine::Vec2 screen = World::get().screen_size();
+  engine::WorldRect r = engine::ui::visible_rect(o).intersect({0, 0, screen.x, screen.y});
+  if (r.empty()) return false;
+  engine::Graphic* hit = engine::ui::hit_test(r.center());
+  bool inside = false;
+  for (const Object* q = hit ? &hit->object() : nullptr; q && !inside; q = q->parent()) inside = q == &o;
+  if (!inside) return false;
+  t.handler = engine::ui::pointer_handler(&hit->object());
+  t.point = r.center();
+  return true;
+}
+
+bool Solver::tap_now(int target, Move& m, bool checked) {
+  Target& t = targets_[static_cast<std::size_t>(target)];
+  if (!checked && !reach(t)) return false;
+  tap(t);
+  m.taps.emplace_back(target, settle());
+  return true;
+}
+
+void Solver::select(int item, Move& m) {
+  const int now = com_->pu_comvs.actv_itemNo;
+  if (item == now) return;
+  // A slot tap selects its item, or takes the selection off the item already selected.
+  const int holder = item >= 0 ? item : now;
+  const int slot = com_->current_stage().itemsvs.at(static_cast<std::size_t>(holder)).itemtbl_no;
+  auto it = slot_targets_.find(slot);
+  if (it != slot_targets_.end()) tap_now(it->second, m, false);
+}
+
+// Carries out a move from the current state, noting every tap it takes.
+void Solver::perform(Move& m) {
+  m.taps.clear();
   if (m.target >= 0) {
-    tap(targets_[static_cast<std::size_t>(m.target)]);
-    return settle();
+    const Target& t = targets_[static_cast<std::size_t>(m.target)];
+    if (m.with_item != kAsIs) select(m.with_item, m);
+    // The first tap of a move was found reachable when the moves were listed.
+    tap_now(m.target, m, m.taps.empty() && !real_time_);
+    if (t.kind == Kind::kZoom && com_->pu_comvs.actv_zoomNo >= 0) {
+      // A close-up is looked at and left: it changes nothing, and what can be done in it (the
+      // inventory and the item view) can be done as well from the room it belongs to.
+      zooms_seen_.insert(com_->pu_comvs.actv_zoomNo);
+      for (std::size_t a = 0; a < targets_.size(); ++a)
+        if (targets_[a].kind == Kind::kArrow && tap_now(static_cast<int>(a), m, false)) break;
+    }
+    if (m.with_item != kAsIs && com_->pu_comvs.actv_itemNo >= 0) select(-1, m);
+    return;
   }
   m.presses.clear();
   for (auto& [target, face] : m.code) {
@@ -546,10 +659,9 @@ int Solver::perform(Move& m) {
     int now = com_->pu_comvs.inputButton.at(static_cast<std::size_t>(t.button));
     const int presses = ((face - now) % faces + faces) % faces;
     m.presses.push_back(presses);
-    for (int p = 0; p < presses; ++p) tap(t);
+    for (int p = 0; p < presses; ++p) tap_now(target, m, !real_time_);
   }
-  tap(targets_[static_cast<std::size_t>(m.ok)]);
-  return settle();
+  tap_now(m.ok, m, !real_time_);
 }
 
 bool Solver::cleared() const {
@@ -558,7 +670,11 @@ bool Solver::cleared() const {
 }
 
 std::string Solver::move_label(const Move& m) const {
-  if (m.target >= 0) return targets_[static_cast<std::size_t>(m.target)].path;
+  if (m.target >= 0) {
+    std::string s = targets_[static_cast<std::size_t>(m.target)].path;
+    if (m.with_item >= 0) s += " holding item " + std::to_string(m.with_item);
+    return s;
+  }
   std::string s = "code " + std::to_string(m.input) + ":";
   for (auto& [t, face] : m.code) s += " " + std::to_string(face);
   return s + (m.right ? "" : " (wrong)");
@@ -582,17 +698,12 @@ void Solver::write_replay(const std::vector<Node>& nodes, const std::vector<int>
   f << "frames 2\ntap StartButton" << num << "\nseconds 0.5\nexpect /scene \"" << opt_.scene << "\"\n";
   for (std::size_t i = 1; i < way.size(); ++i) {
     Move m = nodes[static_cast<std::size_t>(way[i])].via;
-    int rest = perform(m);
-    if (m.target >= 0) {
-      f << "tap " << targets_[static_cast<std::size_t>(m.target)].path << "\n";
-    } else {
-      f << "# " << move_label(m) << "\n";
-      for (std::size_t b = 0; b < m.code.size(); ++b)
-        for (int p = 0; p < m.presses[b]; ++p)
-          f << "tap " << targets_[static_cast<std::size_t>(m.code[b].first)].path << "\n";
-      f << "tap " << targets_[static_cast<std::size_t>(m.ok)].path << "\n";
+    perform(m);
+    f << "# " << i << ". " << move_label(m) << "\n";
+    for (auto& [target, rest] : m.taps) {
+      f << "tap " << targets_[static_cast<std::size_t>(target)].path << "\n";
+      if (rest > 0) f << "frames " << rest << "\n";
     }
-    if (rest > 0) f << "frames " << rest << "\n";
   }
   f << "expect-object GameoverPanel /animator/isShow true\n";
   real_time_ = false;
@@ -623,9 +734,8 @@ int Solver::run() {
   std::vector<Node> nodes;
   std::unordered_map<std::string, int> seen;
   std::vector<bool> ever_held(20, false);
-  std::set<int> zooms_seen;
 
-  auto add_state = [&](Snapshot&& s, int parent, const Move& via, int rest) -> int {
+  auto add_state = [&](Snapshot&& s, int parent, const Move& via) -> int {
     std::string key = encode(s);
     auto it = seen.find(key);
     if (it != seen.end()) return it->second;
@@ -635,11 +745,10 @@ int Solver::run() {
     n.parent = parent;
     n.via = via;
     n.depth = parent < 0 ? 0 : nodes[static_cast<std::size_t>(parent)].depth + 1;
-    n.frames_after = rest;
     n.goal = cleared();
     for (std::size_t i = 0; i < 20; ++i)
       if (s.esc.items[i].sts >= 0) ever_held[i] = true;
-    if (s.esc.zoom >= 0) zooms_seen.insert(s.esc.zoom);
+    if (s.esc.zoom >= 0) zooms_seen_.insert(s.esc.zoom);
     for (auto& [i, o] : s.changed)
       if (!is_dirty_[i]) {
         is_dirty_[i] = true;
@@ -651,7 +760,7 @@ int Solver::run() {
   };
 
   start_snapshot_ = capture();
-  add_state(capture(), -1, Move{}, 0);
+  add_state(capture(), -1, Move{});
   std::size_t moves_tried = 0;
   for (std::size_t next = 0; next < nodes.size(); ++next) {
     if (nodes[next].goal) {
@@ -666,9 +775,9 @@ int Solver::run() {
     for (std::size_t k = 0; k < ms.size(); ++k) {
       if (k > 0) restore(*from);
       ++moves_tried;
-      int rest = perform(ms[k]);
+      perform(ms[k]);
       Snapshot after = capture();
-      int to = add_state(std::move(after), static_cast<int>(next), ms[k], rest);
+      int to = add_state(std::move(after), static_cast<int>(next), ms[k]);
       if (to != static_cast<int>(next) && ms[k].target >= 0) targets_[static_cast<std::size_t>(ms[k].target)].effect_seen = true;
       nodes[next].edges.push_back(to);
     }
@@ -743,7 +852,7 @@ int Solver::run() {
         z = std::stoi(t.object->name().substr(10, 2));
       } catch (...) {
       }
-      if (!zooms_seen.count(z)) std::printf("zoom view never shown: %s\n", t.path.c_str());
+      if (!zooms_seen_.count(z)) std::printf("zoom view never shown: %s\n", t.path.c_str());
     }
   std::map<int, bool> action_alive;
   for (auto& t : targets_)
