@@ -1,6 +1,8 @@
 // Stage descriptions: reading, checking, pictures and the stage scene; see stage.hpp.
 #include "stage.hpp"
 
+#include "hints.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -174,6 +176,7 @@ Stage load(const std::string& path) {
   s.title = j.value("title", s.scene);
   s.bgm = j.value("bgm", s.bgm);
   s.hints = j.value("hints", json::array());
+  s.step_hints = hints::load(j, path);
   for (auto& r : j.at("rooms")) s.room_looks.push_back(r);
   s.rooms = static_cast<int>(s.room_looks.size());
 
@@ -613,6 +616,7 @@ nlohmann::ordered_json make_scene(const Stage& s) {
     add(panel, ui::input_panel(sheet_o, kInputW, kInputH));
   }
   ui::stage_panels(panel, s.hints, s.number);
+  hints::add_to_panel(panel, s.step_hints);
   roots.push_back(canvas);
   return ojson{{"objects", roots}};
 }

@@ -90,6 +90,7 @@ struct Stage {
   std::vector<Zoom> zooms;
   std::vector<Release> releases;
   json hints;  // lines for the hints panel
+  json step_hints;  // the steps of the way through with their three hint texts (hints.hpp)
 };
 
 // Reads and checks a description, against the game's own tables too (zoom views, answers, arrows);

@@ -7,6 +7,7 @@
 #include "game/register.hpp"
 #include "game/stage/freed_birds_count.hpp"
 #include "game/stage/game_mgr.hpp"
+#include "game/stage/step_hints.hpp"
 #include "game/stage/stage_access.hpp"
 
 namespace game {
@@ -51,6 +52,9 @@ void esc_test(GameMgr& g, const engine::Arg& a) {
 void register_stage() {
   engine::Registry::get().add_type<GameMgr>("GameMgr");
   engine::Registry::get().add_type<FreedBirdsCount>("FreedBirdsCount");
+  engine::Registry::get().add_type<StepHints>("StepHints");
+  engine::Registry::get().add_method<StepHints>("StepHints", "Button_HintMore",
+                                                [](StepHints& h, const engine::Arg&) { h.Button_HintMore(); });
 
   bind_int8("pu_Esc_ArrowCtrl", &GameMgr::pu_Esc_ArrowCtrl);
   add_binding("pu_Esc_Test", esc_test);

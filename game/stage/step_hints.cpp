@@ -1,0 +1,63 @@
+#include "game/stage/step_hints.hpp"
+
+#include "engine/anim/animator.hpp"
+#include "engine/ui/graphic.hpp"
+#include "game/core/com_obj.hpp"
+#include "game/stage/hint_steps.hpp"
+
+namespace game {
+
+void StepHints::configure(const nlohmann::json& j) {
+  steps.clear();
+  for (auto& s : j.value("steps", nlohmann::json::array()))
+    steps.push_back({s.value("step", ""), s.value("nudge", ""), s.value("place", ""), s.value("answer", "")});
+}
+
+std::size_t StepHints::needed(const pu_EscVars& stage) const {
+  std::vector<bool> done(steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) done[i] = hints::step_done(steps[i].step, stage);
+  // An item's step holds only while the item is held: once a later step is done, an item used up
+  // on the way has served.
+  for (std::size_t i = steps.size(); i-- > 1;)
+    if (done[i])
+      for (std::size_t k = 0; k < i; ++k)
+        if (steps[k].step.rfind("take ", 0) == 0 || steps[k].step.rfind("item ", 0) == 0) done[k] = true;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    if (!done[i]) return i;
+  return steps.size();
+}
+
+std::string StepHints::text(std::size_t step, int level) const {
+  if (step >= steps.size()) return "Everything is done: the way out is open.";
+  const Step& s = steps[step];
+  const char* heads[] = {"Hint: ", "Where: ", "Answer: "};
+  const std::string* lines[] = {&s.nudge, &s.place, &s.answer};
+  std::string out;
+  for (int l = 0; l <= level && l < 3; ++l) out += std::string(heads[l]) + *lines[l] + "\n";
+  return out;
+}
+
+void StepHints::show() {
+  engine::Text* t = object().get<engine::Text>();
+  if (t) t->text = text(step_, level_);
+}
+
+void StepHints::Button_HintMore() {
+  if (level_ < 2) ++level_;
+  show();
+}
+
+void StepHints::update() {
+  // The panel this text sits on: a fresh look at the state each time it opens.
+  engine::Object* panel = object().parent();
+  auto* a = panel ? panel->get<engine::Animator>() : nullptr;
+  const bool open = a && a->get_bool("isShow");
+  if (open && !was_open_ && ComObj::singleton) {
+    step_ = needed(ComObj::singleton->current_stage());
+    level_ = 0;
+    show();
+  }
+  was_open_ = open;
+}
+
+}  // namespace game

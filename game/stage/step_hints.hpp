@@ -1,0 +1,40 @@
+// The Hints panel's step hint: the stage lists the steps of its way through in order, each with
+// three texts (a nudge, the place, the answer). When the panel opens it shows the nudge of the
+// first step the player has not done yet; "More" shows the place, then the answer. Finding the
+// step reads a few numbers of the escape state per listed step, so it is ready in the frame in
+// which the panel opens.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/behaviour.hpp"
+#include "game/core/esc_state.hpp"
+
+namespace game {
+
+class StepHints : public engine::Behaviour {
+ public:
+  struct Step {
+    std::string step;  // a step name as hints::step_done reads it
+    std::string nudge, place, answer;
+  };
+  std::vector<Step> steps;
+
+  void configure(const nlohmann::json& j) override;
+  void update() override;
+
+  // The index of the step the stage record needs next; steps.size() when all are done.
+  std::size_t needed(const pu_EscVars& stage) const;
+  // The panel's text for a step at level 0 (nudge), 1 (place) or 2 (answer).
+  std::string text(std::size_t step, int level) const;
+  // "More": the next level of the same step.
+  void Button_HintMore();
+
+ private:
+  void show();
+  bool was_open_ = false;
+  std::size_t step_ = 0;
+  int level_ = 0;
+};
+
+}  // namespace game
