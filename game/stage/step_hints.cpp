@@ -28,6 +28,7 @@ std::size_t StepHints::needed(const pu_EscVars& stage) const {
 }
 
 std::string StepHints::text(std::size_t step, int level) const {
+  if (steps.empty()) return "";  // a stage without steps keeps to its fixed lines
   if (step >= steps.size()) return "Everything is done: the way out is open.";
   const Step& s = steps[step];
   const char* heads[] = {"Hint: ", "Where: ", "Answer: "};
