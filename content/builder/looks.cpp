@@ -216,6 +216,16 @@ void draw_action(Painter& p, const stage::Action& a, int chip) {
   shapes::draw_list(p, m.value("shapes", json::array()));
 }
 
+bool cage_blink(const stage::Action& a, int chip, Blink& out) {
+  if (a.kind != "cage") return false;
+  json m = merged(a, chip);
+  if (!m.value("bird", true)) return false;
+  paint::BirdEye e = paint::cage_bird_eye(num(m, "x", 0), num(m, "y", 0), num(m, "w", a.r.w), num(m, "h", a.r.h),
+                                          m.value("hanging", true));
+  out = {e.x, e.y, e.bird_size, m.contains("bird_c") ? col(m, "bird_c", "#3f8fd8") : col(m, "c", "#3f8fd8")};
+  return true;
+}
+
 void draw_click_overlay(Painter& p, const stage::Stage& s, const stage::Click& c) {
   if (c.item >= 0) {
     for (auto& it : s.items)

@@ -15,6 +15,13 @@ using nlohmann::json;
 void draw_room_static(paint::Painter& p, const json& room);
 // Draws chip `chip` of the action with its top-left corner at the origin.
 void draw_action(paint::Painter& p, const stage::Action& a, int chip);
+// A caged bird that blinks: where its eye is in the action's window in `chip`, the bird's size and
+// colour; false when that chip shows no bird in a cage.
+struct Blink {
+  double x = 0, y = 0, bird_size = 0;
+  paint::Color body;
+};
+bool cage_blink(const stage::Action& a, int chip, Blink& out);
 void draw_click_overlay(paint::Painter& p, const stage::Stage& s, const stage::Click& c);
 // An item picture (shapes in a 100 x 100 box) filling a square chip of `size` units.
 void draw_item(paint::Painter& p, const json& shapes, double size, bool large);

@@ -516,6 +516,18 @@ void arrow_icon(Painter& p, double cx, double cy, double s, int dir, const Color
   p.restore_state();
 }
 
+BirdEye cage_bird_eye(double x, double y, double w, double h, bool hanging) {
+  double dome_h = h * 0.22, body_top = y + dome_h + (hanging ? h * 0.12 : 0), base_h = h * 0.1;
+  double perch_y = body_top + (y + h - base_h - body_top) * 0.62;
+  double s = w * 0.42, cx = x + w * 0.5, cy = perch_y - w * 0.17;
+  return {cx + 0.38 * s, cy - 0.24 * s, s};
+}
+
+void closed_eye(Painter& p, double cx, double cy, double s, const Color& body) {
+  p.circle(cx, cy, 0.075 * s, body);
+  p.line(cx - 0.06 * s, cy + 0.005 * s, cx + 0.06 * s, cy + 0.005 * s, hex("#1d1d24"), 0.022 * s);
+}
+
 void cage(Painter& p, double x, double y, double w, double h, const CageLook& L) {
   Color metal = L.metal, dark = L.metal.shade(-0.3);
   double top = y, bottom = y + h;
@@ -537,7 +549,8 @@ void cage(Painter& p, double x, double y, double w, double h, const CageLook& L)
   if (L.bird_inside) {
     double perch_y = body_top + (bottom - base_h - body_top) * 0.62;
     p.line(bx0 + 10, perch_y, bx1 - 10, perch_y, hex("#8b6a45"), 10);
-    bird(p, x + w * 0.5, perch_y - w * 0.17, w * 0.42, L.bird, 1, false);
+    BirdEye eye = cage_bird_eye(x, y, w, h, L.hanging);
+    bird(p, eye.x - 0.38 * eye.bird_size, eye.y + 0.24 * eye.bird_size, eye.bird_size, L.bird, 1, false);
   }
   // the door: the middle part of the front
   double dx0 = x + w * 0.3, dx1 = x + w * 0.7;

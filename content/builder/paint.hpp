@@ -104,6 +104,13 @@ struct CageLook {
   bool rope = false;      // tied shut with a rope (cut to open)
 };
 void cage(Painter& p, double x, double y, double w, double h, const CageLook& look);
+// Where cage() puts the eye of the bird inside, and the bird's size, for a cage drawn at (x, y, w, h).
+struct BirdEye {
+  double x = 0, y = 0, bird_size = 0;
+};
+BirdEye cage_bird_eye(double x, double y, double w, double h, bool hanging);
+// A bird's eye closed, at the eye's place of a bird of that size and colour: a blink drawn over it.
+void closed_eye(Painter& p, double cx, double cy, double bird_size, const Color& body);
 void padlock(Painter& p, double cx, double cy, double size, const Color& body, bool keyhole = true);
 void key(Painter& p, double cx, double cy, double size, const Color& metal, const Color& tag,
          double angle = 0, const std::string& tag_text = "");

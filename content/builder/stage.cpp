@@ -34,6 +34,7 @@ constexpr double kView = 600;     // item view window
 constexpr double kViewPx = 0.5;
 constexpr double kInputW = 1000, kInputH = 680;  // input chip: the panel, and its help line below
 constexpr double kInputPanelH = 600;
+constexpr double kBlinkSide = 0.2;  // the closed eye's picture, as a part of the bird's size
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
   throw std::runtime_error(where + ": " + what);
@@ -405,6 +406,13 @@ void add_picture_jobs(const Stage& s, const std::string& out, Jobs& jobs) {
         p.restore_state();
       }
       p.save(out + "/" + path_of(s, "act_" + num3(a.id)) + ".png");
+      looks::Blink blink;
+      if (looks::cage_blink(a, 0, blink)) {
+        double side = blink.bird_size * kBlinkSide;
+        Painter e(side, side, kRoomPx);
+        paint::closed_eye(e, side / 2, side / 2, blink.bird_size, blink.body);
+        e.save(out + "/" + path_of(s, "act_" + num3(a.id) + "_blink") + ".png");
+      }
       for (auto& c : a.clicks) {
         if (c.item < 0 && c.lock < 0 && c.overlay.is_null()) continue;
         Painter o(c.r.w, c.r.h, kRoomPx);
@@ -531,12 +539,29 @@ nlohmann::ordered_json make_scene(const Stage& s) {
     ojson pic = object("Acts_Image", W, H);
     component(pic, scene::image(path_of(s, "act_" + num3(a.id))));
     add(area, pic);
+    bool blinking = false;
     for (auto& c : a.clicks) {
       double ccx = -W / 2 + a.r.w / 2 + a.r.w * (c.chip % cols);
       double ccy = H / 2 - a.r.h / 2 - a.r.h * (c.chip / cols);
       ojson co = object("Click0" + std::to_string(c.n) + "_RI", c.r.w, c.r.h, ccx + c.r.x + c.r.w / 2 - a.r.w / 2,
                         ccy + a.r.h / 2 - (c.r.y + c.r.h / 2));
       for (auto& comp : scene::listener("Esc_ActClickBaseListener")) component(co, comp);
+      // A caged bird blinks now and then: a closed eye over its eye, riding on the click area of the
+      // shut cage's chip, so it leaves with that chip. Cages blink out of step with each other.
+      looks::Blink blink;
+      if (c.chip == 0 && looks::cage_blink(a, 0, blink) && blink.x >= c.r.x && blink.x <= c.r.x + c.r.w &&
+          blink.y >= c.r.y && blink.y <= c.r.y + c.r.h && !blinking) {
+        blinking = true;
+        double side = blink.bird_size * kBlinkSide;
+        ojson book = object("Blink", side, side, blink.x - (c.r.x + c.r.w / 2), (c.r.y + c.r.h / 2) - blink.y);
+        component(book, {{"type", "Flipbook"}, {"durations", {2.6 + 0.45 * (a.id % 5), 0.14}}});
+        add(book, object("Open", side, side));
+        ojson shut = object("Shut", side, side);
+        component(shut, scene::image(path_of(s, "act_" + num3(a.id) + "_blink")));
+        shut["active"] = false;  // the book opens on its first page
+        add(book, shut);
+        add(co, book);
+      }
       if (c.item >= 0 || c.lock >= 0 || !c.overlay.is_null()) {
         ojson o = object("Pic", c.r.w, c.r.h);
         component(o, scene::image(path_of(s, "act_" + num3(a.id) + "_c" + std::to_string(c.n))));
