@@ -36,6 +36,8 @@
 #include "game/core/com_obj.hpp"
 #include "game/rules/rule_table.hpp"
 #include "game/stage/game_mgr.hpp"
+#include "game/stage/hint_steps.hpp"
+#include "game/stage/step_hints.hpp"
 
 namespace app {
 namespace {
@@ -216,6 +218,8 @@ class Solver {
   std::string move_label(const Move& m) const;
   void write_replay(const std::vector<Node>& nodes, const std::vector<int>& way, const std::string& path);
   Snapshot start_snapshot_;
+  void check_hint_steps(const std::vector<Node>& nodes, const std::vector<int>& way);
+  bool hints_missing_ = false;
 
   const SolveOptions& opt_;
   std::vector<Object*> objects_;
@@ -709,6 +713,35 @@ void Solver::write_replay(const std::vector<Node>& nodes, const std::vector<int>
   real_time_ = false;
 }
 
+// The lasting steps of the way out, as the Hints panel names them; each must be one of the stage's
+// step hints (a stage without any is not checked).
+void Solver::check_hint_steps(const std::vector<Node>& nodes, const std::vector<int>& way) {
+  restore(start_snapshot_);
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < way.size(); ++i) {
+    const game::pu_EscVars before = com_->current_stage();
+    Move m = nodes[static_cast<std::size_t>(way[i])].via;
+    perform(m);
+    std::string step = game::hints::step_between(before, com_->current_stage(), com_->pu_comvs.last_click_actNo);
+    if (cleared()) step = "clear";
+    if (!step.empty()) names.push_back(step);
+  }
+  std::string line;
+  for (auto& n : names) line += (line.empty() ? "" : ", ") + n;
+  std::printf("hint steps of the way out: %s\n", line.c_str());
+  game::StepHints* hints = nullptr;
+  for (Object* o : objects_)
+    if (auto* h = o->get<game::StepHints>()) hints = h;
+  if (!hints || hints->steps.empty()) return;
+  std::set<std::string> listed;
+  for (auto& s : hints->steps) listed.insert(s.step);
+  for (auto& n : names)
+    if (!listed.count(n)) {
+      std::printf("step without hint texts: %s\n", n.c_str());
+      hints_missing_ = true;
+    }
+}
+
 int Solver::run() {
   using clock = std::chrono::steady_clock;
   const auto t0 = clock::now();
@@ -868,8 +901,9 @@ int Solver::run() {
   for (int i = 0; i < item_columns && i < 20; ++i)
     if (!ever_held[static_cast<std::size_t>(i)]) std::printf("item never held: %d\n", i);
 
+  if (goal >= 0) check_hint_steps(nodes, way);
   if (opt_.out && goal >= 0) write_replay(nodes, way, *opt_.out);
-  return goal >= 0 && (locks == 0) ? 0 : 1;
+  return goal >= 0 && locks == 0 && !hints_missing_ ? 0 : 1;
 }
 
 }  // namespace
