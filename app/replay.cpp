@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/anim/animator.hpp"
+#include "engine/backend/frame_trace.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/world.hpp"
 #include "engine/sys/dump.hpp"
@@ -278,6 +279,7 @@ int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& 
     return o;
   };
   auto tap_at = [&](engine::Vec2 p) {
+    engine::frame_trace::mark("tap");
     world.queue_pointer({engine::PointerEvent::Kind::kDown, p, 0});
     run_frames(1);
     world.queue_pointer({engine::PointerEvent::Kind::kUp, p, 0});

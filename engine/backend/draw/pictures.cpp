@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/backend/draw/painter.hpp"
+#include "engine/backend/frame_trace.hpp"
 #include "engine/res/media_check.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/settings.hpp"
@@ -131,6 +132,7 @@ PictureTextures& PictureCache::get(const std::string& file) {
 
 PictureTextures PictureCache::decode(const std::string& file) {
   auto t0 = std::chrono::steady_clock::now();
+  frame_trace::decoded(file);
   PictureTextures out;
   if (std::string why = res::picture_file_refusal(file); !why.empty()) {
     log::write("draw: " + why + "; drawn as a plain rectangle");

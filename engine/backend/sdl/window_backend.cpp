@@ -16,6 +16,7 @@
 
 #include "engine/backend/backend.hpp"
 #include "engine/backend/draw/painter.hpp"
+#include "engine/backend/frame_trace.hpp"
 #include "engine/backend/keys.hpp"
 #include "engine/backend/sdl/mixer_device.hpp"
 #include "engine/core/world.hpp"
@@ -115,6 +116,12 @@ class Window : public Backend {
   }
 
   void pace_frame() override {
+    frame_trace::frame_ends(drew_, World::get().scene_name());
+    pace();
+    frame_trace::frame_begins();
+  }
+
+  void pace() {
     auto now = Clock::now();
     if (vsync_ && drew_) {
       // Some drivers report vsync and still return at once (a virtual display, no compositor,
