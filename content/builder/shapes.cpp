@@ -299,6 +299,69 @@ void draw(Painter& p, const json& j) {
     std::string title = j.value("t", "");
     if (j.value("count", false)) title += (title.empty() ? "" : " ") + std::to_string(k) + " / " + std::to_string(n);
     if (!title.empty()) p.text(title, r.x + r.w / 2, r.y + 58, 40, hex("#fdf8ee"), Painter::Align::kCenter, true);
+  } else if (s == "landscape") {
+    // A framed picture of hills under a sky: something to look at that asks nothing.
+    R r = rect_of(j);
+    paint::frame(p, r.x, r.y, r.w, r.h, color(j, "c", "#7a5234"), hex("#f4ecd8"));
+    double m = std::min(r.w, r.h) * 0.16;
+    double x = r.x + m, y = r.y + m, w = r.w - 2 * m, h = r.h - 2 * m;
+    p.save_state();
+    p.clip_rect(x, y, w, h);
+    p.vgradient(x, y, w, h, color(j, "sky", "#9fd0ef"), hex("#e6f4fb"));
+    p.circle(x + w * 0.78, y + h * 0.3, h * 0.12, hex("#fff3b0"));
+    p.ellipse(x + w * 0.3, y + h * 1.05, w * 0.55, h * 0.45, color(j, "hill", "#8cbf7a"));
+    p.ellipse(x + w * 0.85, y + h * 1.1, w * 0.5, h * 0.5, color(j, "hill", "#8cbf7a").shade(-0.15));
+    p.restore_state();
+  } else if (s == "vase") {
+    // A vase with a few stems of dried grass.
+    auto [x, y] = at_of(j);
+    double h = num(j, "h", 160);
+    Color v = color(j, "c", "#5f8f8a");
+    for (int i = -2; i <= 2; ++i)
+      p.line(x, y - h * 0.55, x + i * h * 0.16, y - h * (1.05 + 0.08 * (2 - std::abs(i))), hex("#b9a06a"), h * 0.025);
+    p.shadow(x, y, h * 0.3, h * 0.05);
+    p.poly({x - h * 0.18, y, x + h * 0.18, y, x + h * 0.26, y - h * 0.32, x + h * 0.1, y - h * 0.6, x - h * 0.1,
+            y - h * 0.6, x - h * 0.26, y - h * 0.32},
+           v);
+    p.rect(x - h * 0.12, y - h * 0.64, h * 0.24, h * 0.06, v.shade(-0.2));
+    p.poly({x - h * 0.2, y - h * 0.3, x - h * 0.08, y - h * 0.56, x - h * 0.04, y - h * 0.56, x - h * 0.12, y - h * 0.3},
+           v.shade(0.25));
+  } else if (s == "pendant") {
+    // A lamp hanging from the ceiling on its cord, with a pool of warm light under it.
+    auto [x, y] = at_of(j);
+    double size = num(j, "size", 160);
+    p.line(x, 0, x, y - size * 0.4, hex("#5a5f69"), 4);
+    p.glow(x, y + size * 0.3, size * 1.6, hex("#fff2c430"));
+    p.poly({x - size * 0.5, y + size * 0.1, x + size * 0.5, y + size * 0.1, x + size * 0.2, y - size * 0.4,
+            x - size * 0.2, y - size * 0.4},
+           color(j, "c", "#e8a25a"));
+    p.ellipse(x, y + size * 0.1, size * 0.5, size * 0.08, color(j, "c", "#e8a25a").shade(-0.2));
+    p.circle(x, y + size * 0.16, size * 0.12, hex("#fff6d8"));
+  } else if (s == "radiator") {
+    R r = rect_of(j);
+    Color c = color(j, "c", "#e9eef2");
+    p.shadow(r.x + r.w / 2, r.y + r.h + 6, r.w * 0.5, 10, 0.12);
+    int fins = std::max(3, static_cast<int>(r.w / 40));
+    double fw = r.w / fins;
+    for (int i = 0; i < fins; ++i) {
+      p.rrect(r.x + i * fw + 3, r.y, fw - 6, r.h, fw * 0.4, c);
+      p.rect(r.x + i * fw + fw * 0.35, r.y + 10, fw * 0.12, r.h - 20, c.shade(-0.08));
+    }
+    p.rect(r.x - 4, r.y + r.h * 0.12, r.w + 8, 10, c.shade(-0.12));
+    p.rect(r.x - 4, r.y + r.h * 0.82, r.w + 8, 10, c.shade(-0.12));
+  } else if (s == "curtains") {
+    // Two curtains drawn aside either side of a window, on a rod above it.
+    R r = rect_of(j);
+    Color c = color(j, "c", "#c96f5a");
+    p.line(r.x - 40, r.y - 24, r.x + r.w + 40, r.y - 24, hex("#6b4a33"), 10);
+    for (int side = 0; side < 2; ++side) {
+      double x0 = side == 0 ? r.x - 60 : r.x + r.w - 60, w = 120;
+      p.poly({x0, r.y - 24, x0 + w, r.y - 24, x0 + w * (side == 0 ? 0.8 : 0.6), r.y + r.h + 40,
+              x0 + w * (side == 0 ? 0.4 : 0.2), r.y + r.h + 40},
+             c);
+      for (int k = 1; k < 4; ++k)
+        p.line(x0 + w * k / 4.0, r.y - 20, x0 + w * (0.3 + k * 0.12), r.y + r.h + 36, c.shade(-0.15), 3);
+    }
   } else if (s == "gear") {
     auto [x, y] = at_of(j);
     double r = num(j, "rad", 30);
