@@ -325,8 +325,18 @@ void padlock(Painter& p, double cx, double cy, double s, const Color& body, bool
   }
 }
 
+void mark(Painter& p, const std::string& kind, double cx, double cy, double size, const Color& c) {
+  double r = size / 2;
+  if (kind == "circle")
+    p.circle(cx, cy, r * 0.9, c);
+  else if (kind == "triangle")
+    p.poly({cx, cy - r, cx + r, cy + r * 0.8, cx - r, cy + r * 0.8}, c);
+  else if (kind == "square")
+    p.rect(cx - r * 0.8, cy - r * 0.8, r * 1.6, r * 1.6, c);
+}
+
 void key(Painter& p, double cx, double cy, double s, const Color& metal, const Color& tag, double angle,
-         const std::string& tag_text) {
+         const std::string& tag_text, const std::string& tag_mark) {
   p.save_state();
   p.translate(cx, cy);
   p.rotate(angle);
@@ -337,6 +347,7 @@ void key(Painter& p, double cx, double cy, double s, const Color& metal, const C
     p.rrect(-0.86 * s, 0.1 * s, 0.36 * s, 0.24 * s, 0.05 * s, tag);
     p.circle(-0.55 * s, 0.15 * s, 0.025 * s, hex("#fff8e8"));
     if (!tag_text.empty()) p.text(tag_text, -0.7 * s, 0.23 * s, 0.12 * s, hex("#ffffff"), Painter::Align::kCenter, true);
+    else if (!tag_mark.empty()) mark(p, tag_mark, -0.7 * s, 0.22 * s, 0.15 * s, hex("#1d1d24"));
   }
   // bow: a ring, so its hole shows whatever the key lies on in the same picture
   p.circle_stroke(-0.3 * s, 0, 0.12 * s, metal, 0.1 * s);
@@ -595,6 +606,11 @@ void cage(Painter& p, double x, double y, double w, double h, const CageLook& L)
   // base
   p.rrect(x, bottom - base_h, w, base_h, 8, L.base);
   p.rect(x, bottom - base_h, w, base_h * 0.3, L.base.shade(0.2));
+  if (!L.mark.empty()) {
+    double mh = std::max(base_h * 0.9, 40.0), mx = x + w / 2, my = bottom - base_h / 2;
+    p.rrect(mx - mh * 0.8, my - mh / 2, mh * 1.6, mh, mh * 0.2, hex("#f4ecd8"));
+    mark(p, L.mark, mx, my, mh * 0.62, hex("#1d1d24"));
+  }
 }
 
 }  // namespace paint

@@ -102,6 +102,7 @@ struct CageLook {
   bool padlock = false;   // a key lock hanging on the door
   Color lock = hex("#3f8fd8");
   bool rope = false;      // tied shut with a rope (cut to open)
+  std::string mark;       // a shape on a plate on the base ("circle", "triangle", "square"), matching its key's tag
 };
 void cage(Painter& p, double x, double y, double w, double h, const CageLook& look);
 // Where cage() puts the eye of the bird inside, and the bird's size, for a cage drawn at (x, y, w, h).
@@ -113,7 +114,10 @@ BirdEye cage_bird_eye(double x, double y, double w, double h, bool hanging);
 void closed_eye(Painter& p, double cx, double cy, double bird_size, const Color& body);
 void padlock(Painter& p, double cx, double cy, double size, const Color& body, bool keyhole = true);
 void key(Painter& p, double cx, double cy, double size, const Color& metal, const Color& tag,
-         double angle = 0, const std::string& tag_text = "");
+         double angle = 0, const std::string& tag_text = "", const std::string& tag_mark = "");
+// A small shape that tells apart things that also differ in colour, for players who do not see the
+// colours apart: "circle", "triangle" or "square", centred at (cx, cy), `size` across.
+void mark(Painter& p, const std::string& kind, double cx, double cy, double size, const Color& c);
 void die(Painter& p, double cx, double cy, double size, int pips, const Color& body,
          const Color& pip);
 void clock_face(Painter& p, double cx, double cy, double r, double hours, double minutes,

@@ -226,6 +226,7 @@ void draw(Painter& p, const json& j) {
     L.padlock = j.value("padlock", false);
     L.lock = color(j, "lock", "#3f8fd8");
     L.rope = j.value("rope", false);
+    L.mark = j.value("mark", "");
     paint::cage(p, r.x, r.y, r.w, r.h, L);
   } else if (s == "padlock") {
     auto [x, y] = at_of(j);
@@ -234,7 +235,7 @@ void draw(Painter& p, const json& j) {
     auto [x, y] = at_of(j);
     paint::key(p, x, y, num(j, "size", 100), color(j, "c", "#d8b447"),
                j.contains("tag") ? color(j, "tag", "#000000") : Color{0, 0, 0, 0}, num(j, "angle", 0),
-               j.value("label", ""));
+               j.value("label", ""), j.value("mark", ""));
   } else if (s == "die") {
     auto [x, y] = at_of(j);
     paint::die(p, x, y, num(j, "size", 60), j.value("v", 1), color(j, "c", "#fdfdf8"), color(j, "pip", "#222222"));
