@@ -129,6 +129,14 @@ int run(const app::Options& o) {
     auto last = clock::now();
     while (!backend->quit_requested()) {
       backend->poll_events();
+      // Hidden or in the background: no frames (and no sound) until the window is back, and
+      // the time away is not one long step of game time.
+      if (!backend->active()) {
+        while (!backend->wait_until_active(std::chrono::seconds(1)) && !backend->quit_requested()) {
+        }
+        last = clock::now();
+        continue;
+      }
       auto now = clock::now();
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;

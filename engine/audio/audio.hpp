@@ -21,6 +21,8 @@ class Device {
   virtual void set_volume(int ch, float volume) = 0;
   virtual void play_one_shot(int ch, const res::AudioClip& clip, float volume) = 0;
   virtual bool is_playing(int ch) const = 0;
+  // Holds every sound where it is (the window is hidden) and goes on from there.
+  virtual void set_paused(bool /*paused*/) {}
 };
 
 // The device in use; by default a silent one that keeps no sound (headless).
@@ -29,6 +31,9 @@ Device& device();
 // audio source takes a channel on the new device and goes on with its looping clip there.
 void set_device(std::unique_ptr<Device> d);
 std::unique_ptr<Device> make_silent_device();
+// Pauses or resumes all sound, on this device and on any that replaces it.
+void set_paused(bool paused);
+bool paused();
 
 // Names of the clips played (music and effects), oldest first; take_played() empties it.
 std::vector<std::string> take_played();

@@ -2,6 +2,7 @@
 // Two kinds: a window through SDL (mouse and touch, sound) and headless (no window; the same
 // drawing code renders offscreen for screenshots).
 #pragma once
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,13 @@ class Backend {
   // Presses and releases a key named as parse_key() reads it; false for an unknown name. A
   // window sends it through its event queue, the way a pressed key arrives.
   virtual bool press_key(const std::string& name) = 0;
+  // A window hidden, minimised or in the background is inactive: its sound is paused, it draws
+  // nothing, and the frame loop waits here (handling the window's events) until it is active
+  // again or `limit` has passed. Returns whether it is active. Headless is always active.
+  virtual bool wait_until_active(std::chrono::milliseconds /*limit*/) { return true; }
+  virtual bool active() const { return true; }
+  // How many frames present() has drawn (a frame that changed nothing is not drawn again).
+  virtual long frames_presented() const { return 0; }
   // For a window: its size when not on the full screen, and whether it is on the full screen.
   virtual std::optional<Options> placement() const { return std::nullopt; }
 };

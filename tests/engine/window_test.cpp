@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "engine/core/world.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/keys.hpp"
+#include "engine/audio/audio.hpp"
 #include "shot_support.hpp"
 #include "support/harness.hpp"
 
@@ -190,6 +192,35 @@ TEST_F(WindowTest, ClosingTheWindowAsksTheGameFirst) {
   engine::ui::set_close_handler(nullptr);
   EXPECT_EQ(asked, 2);
   EXPECT_TRUE(window_->quit_requested());
+}
+
+TEST_F(WindowTest, AHiddenWindowDrawsNothingAndPausesTheSoundUntilItIsBack) {
+  auto present_frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      pump();
+      harness_->find("MainCanvas/Mouse")->local_position.x += 1;  // each frame differs
+      window_->present();
+    }
+  };
+  present_frames(2);
+  const long drawn = window_->frames_presented();
+  EXPECT_GT(drawn, 0);
+  EXPECT_TRUE(window_->active());
+
+  SDL_HideWindow(sdl_window_);
+  present_frames(3);
+  EXPECT_FALSE(window_->active());
+  EXPECT_TRUE(engine::audio::paused());
+  EXPECT_EQ(window_->frames_presented(), drawn) << "nothing is drawn while hidden";
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(window_->wait_until_active(std::chrono::milliseconds(150)));
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100)) << "the loop sleeps";
+
+  SDL_ShowWindow(sdl_window_);
+  EXPECT_TRUE(window_->wait_until_active(std::chrono::seconds(5)));
+  EXPECT_FALSE(engine::audio::paused());
+  present_frames(1);
+  EXPECT_EQ(window_->frames_presented(), drawn + 1);
 }
 
 TEST_F(WindowTest, ResizingTheWindowRefitsTheCanvas) {

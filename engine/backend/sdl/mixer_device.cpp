@@ -113,6 +113,16 @@ class MixerDevice : public audio::Device {
     Mix_PlayChannel(voice, chunk, 0);
   }
 
+  void set_paused(bool paused) override {
+    if (paused) {
+      Mix_Pause(-1);
+      Mix_PauseMusic();
+    } else {
+      Mix_Resume(-1);
+      Mix_ResumeMusic();
+    }
+  }
+
   bool is_playing(int ch) const override {
     if (!valid(ch)) return false;
     if (music_channel_ == ch && Mix_PlayingMusic()) return true;

@@ -84,6 +84,7 @@ class Window : public Backend {
   void poll_events() override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
+    sync_activity();
     sync_text_input();
     if (audio_ready_ && audio_opener_.joinable()) {
       audio_opener_.join();
@@ -99,10 +100,11 @@ class Window : public Backend {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     const std::uint64_t sig = painter_->signature(World::get(), w, h);
-    drew_ = redraw_always_ || must_redraw_ || sig != shown_;
+    drew_ = !hidden_ && (redraw_always_ || must_redraw_ || sig != shown_);
     if (!drew_) return;
     painter_->draw(World::get(), w, h);
     SDL_RenderPresent(renderer_);
+    ++frames_presented_;
     shown_ = sig;
     must_redraw_ = false;
   }
@@ -161,6 +163,22 @@ class Window : public Backend {
 
   bool windowed() const override { return true; }
 
+  bool active() const override { return !hidden_ && !unfocused_; }
+  long frames_presented() const override { return frames_presented_; }
+
+  bool wait_until_active(std::chrono::milliseconds limit) override {
+    const auto until = Clock::now() + limit;
+    while (!active() && !quit_requested()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return false;
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(left))) handle(e);
+      sync_activity();
+    }
+    next_frame_ = Clock::now();  // paced from now, not from before the wait
+    return active();
+  }
+
   bool press_key(const std::string& name) override {
     auto k = parse_key(name);
     if (!k) return false;
@@ -206,6 +224,16 @@ class Window : public Backend {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     painter_->draw(World::get(), w, h);
     return {w, h};
+  }
+
+  // Sound follows the window: paused while nobody sees or hears the game on purpose.
+  void sync_activity() {
+    if (active() == was_active_) return;
+    was_active_ = active();
+    audio::set_paused(!was_active_);
+    log::write(was_active_ ? "window: back; sound and frames go on"
+                           : std::string("window: ") + (hidden_ ? "hidden" : "in the background") +
+                                 "; sound paused, no frames until it is back");
   }
 
   bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
@@ -271,8 +299,15 @@ class Window : public Backend {
           sync_screen_size();
           must_redraw_ = true;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                   e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                   e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
           must_redraw_ = true;
+          hidden_ = false;
+        } else if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          hidden_ = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          unfocused_ = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          unfocused_ = false;
         }
         else if (e.window.event == SDL_WINDOWEVENT_CLOSE && ui::close_requested())
           quit_ = true;
@@ -361,6 +396,8 @@ class Window : public Backend {
   Clock::time_point next_frame_{};
   std::map<SDL_FingerID, int> fingers_;
   int windowed_w_, windowed_h_;  // the size out of full screen, kept for the next start
+  bool hidden_ = false, unfocused_ = false, was_active_ = true;
+  long frames_presented_ = 0;
 };
 
 // The icon the content builder draws; a content folder without one leaves SDL's own.
