@@ -1,5 +1,7 @@
 #include "game/stage/step_hints.hpp"
 
+#include <cstdio>
+
 #include "engine/anim/animator.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/core/com_obj.hpp"
@@ -13,17 +15,22 @@ void StepHints::configure(const nlohmann::json& j) {
     steps.push_back({s.value("step", ""), s.value("nudge", ""), s.value("place", ""), s.value("answer", "")});
 }
 
+void StepHints::observe(const pu_EscVars& stage) {
+  for (std::size_t n = 0; n < best_.size(); ++n)
+    if (stage.itemsvs[n].sts > best_[n]) best_[n] = stage.itemsvs[n].sts;
+}
+
 std::size_t StepHints::needed(const pu_EscVars& stage) const {
-  std::vector<bool> done(steps.size());
-  for (std::size_t i = 0; i < steps.size(); ++i) done[i] = hints::step_done(steps[i].step, stage);
-  // An item's step holds only while the item is held: once a later step is done, an item used up
-  // on the way has served.
-  for (std::size_t i = steps.size(); i-- > 1;)
-    if (done[i])
-      for (std::size_t k = 0; k < i; ++k)
-        if (steps[k].step.rfind("take ", 0) == 0 || steps[k].step.rfind("item ", 0) == 0) done[k] = true;
-  for (std::size_t i = 0; i < steps.size(); ++i)
-    if (!done[i]) return i;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (hints::step_done(steps[i].step, stage)) continue;
+    // An item's step holds only while the item is held; once used up, it has served if the item
+    // was held, in that picture or a later one, earlier in this play.
+    int n = -1, state = 0;
+    if (std::sscanf(steps[i].step.c_str(), "take %d", &n) == 1 ||
+        std::sscanf(steps[i].step.c_str(), "item %d state %d", &n, &state) == 2)
+      if (n >= 0 && static_cast<std::size_t>(n) < best_.size() && best_[static_cast<std::size_t>(n)] >= state) continue;
+    return i;
+  }
   return steps.size();
 }
 
@@ -53,6 +60,7 @@ void StepHints::update() {
   engine::Object* panel = object().parent();
   auto* a = panel ? panel->get<engine::Animator>() : nullptr;
   const bool open = a && a->get_bool("isShow");
+  if (ComObj::singleton) observe(ComObj::singleton->current_stage());
   if (open && !was_open_ && ComObj::singleton) {
     step_ = needed(ComObj::singleton->current_stage());
     level_ = 0;

@@ -4,6 +4,8 @@
 // step reads a few numbers of the escape state per listed step, so it is ready in the frame in
 // which the panel opens.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ class StepHints : public engine::Behaviour {
   void configure(const nlohmann::json& j) override;
   void update() override;
 
+  // Notes the items held and their pictures; called every frame.
+  void observe(const pu_EscVars& stage);
   // The index of the step the stage record needs next; steps.size() when all are done.
   std::size_t needed(const pu_EscVars& stage) const;
   // The panel's text for a step at level 0 (nudge), 1 (place) or 2 (answer).
@@ -33,6 +37,12 @@ class StepHints : public engine::Behaviour {
  private:
   void show();
   bool was_open_ = false;
+  std::array<std::int8_t, 20> best_ = filled(-1);  // per item: the furthest picture held so far
+  static std::array<std::int8_t, 20> filled(std::int8_t v) {
+    std::array<std::int8_t, 20> a;
+    a.fill(v);
+    return a;
+  }
   std::size_t step_ = 0;
   int level_ = 0;
 };
