@@ -73,6 +73,15 @@ Object* pointer_handler(Object* hit) {
   return nullptr;
 }
 
+bool answers_tap(Vec2 screen) {
+  Graphic* hit = hit_test(screen);
+  Object* h = hit ? pointer_handler(&hit->object()) : nullptr;
+  if (!h || !hittable(*h)) return false;
+  if (auto* s = h->get<Selectable>()) return s->interactable();
+  const auto* t = h->get<EventTrigger>();
+  return t && t->has_entries();
+}
+
 WorldRect visible_rect(const Object& o) {
   WorldRect r = o.world_rect();
   for (const Object* p = o.parent(); p; p = p->parent())

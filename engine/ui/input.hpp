@@ -19,6 +19,9 @@ Graphic* hit_test(Vec2 screen);
 std::vector<Graphic*> hit_test_all(const std::vector<Vec2>& points);
 // The object that receives the pointer for a hit graphic: nearest with a trigger or control.
 Object* pointer_handler(Object* hit);
+// Whether a tap at the screen point would reach something that answers it: an interactable
+// control or an event trigger with an entry (the pointer shows a hand there).
+bool answers_tap(Vec2 screen);
 // The part of the object's rect that masks above it leave visible (may be empty).
 WorldRect visible_rect(const Object& o);
 // Whether the object takes part in hit testing at all (active, not fading out, not pending).

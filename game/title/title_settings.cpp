@@ -71,7 +71,9 @@ void TitleSetting_Slider_SoundSE::Changed(engine::Slider* sl) {
   if (!com(myComObj) || !sl) return;
   myComObj->SaveFloat("SndSEVolume", sl->value());
   myComObj->audioVolumeSE(sl->value());
-  // A sample, so the player hears the new volume.
+  // A sample, so the player hears the new volume. A drag changes the value every frame: each
+  // change starts the sample again rather than adding a copy over the ones still sounding.
+  myComObj->audioStopSE();
   myComObj->audioPlaySE("se_ItemGet");
 }
 

@@ -223,6 +223,28 @@ TEST_F(WindowTest, AHiddenWindowDrawsNothingAndPausesTheSoundUntilItIsBack) {
   EXPECT_EQ(window_->frames_presented(), drawn + 1);
 }
 
+TEST_F(WindowTest, ThePointerIsAHandOverWhatAnswersATap) {
+  auto move_to = [&](SDL_Point p) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = p.x;
+    e.motion.y = p.y;
+    e.motion.windowID = SDL_GetWindowID(sdl_window_);
+    SDL_PushEvent(&e);
+    pump();
+    return SDL_GetCursor();
+  };
+  pump(3);  // the window system's own enter and leave events come first
+  SDL_Cursor* hand = move_to(window_point("MainCanvas/Mouse"));
+  SDL_Cursor* arrow = move_to({1, 1});
+  EXPECT_NE(hand, arrow);
+  EXPECT_EQ(move_to(window_point("MainCanvas/Touch")), hand);
+  // A button that does not answer now shows the arrow, though the mouse stays where it is.
+  harness_->find("MainCanvas/Touch")->get<engine::Button>()->set_interactable(false);
+  pump();
+  EXPECT_EQ(SDL_GetCursor(), arrow);
+}
+
 TEST_F(WindowTest, ResizingTheWindowRefitsTheCanvas) {
   Object* canvas = harness_->find("MainCanvas");
   EXPECT_FLOAT_EQ(canvas->local_scale.x, 1);

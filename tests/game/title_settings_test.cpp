@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.hpp"
 #include "engine/core/world.hpp"
 #include "engine/store/kv_store.hpp"
 #include "engine/ui/controls.hpp"
@@ -166,3 +169,39 @@ TEST(TitleSettings, BackgroundChildThatIsNotANumberIsLoggedAndSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the copies of effects sounding at once on each channel (none ever ends by itself here).
+class VoiceCounter : public engine::audio::Device {
+ public:
+  explicit VoiceCounter(int* most) : most_(most) {}
+  int open_channel() override { return next_++; }
+  void close_channel(int ch) override { voices_.erase(ch); }
+  void play(int, const engine::res::AudioClip&, bool, float) override {}
+  void stop(int ch) override { voices_[ch] = 0; }
+  void set_volume(int, float) override {}
+  void play_one_shot(int ch, const engine::res::AudioClip&, float) override {
+    *most_ = std::max(*most_, ++voices_[ch]);
+  }
+  bool is_playing(int ch) const override { return voices_.count(ch) && voices_.at(ch) > 0; }
+
+ private:
+  int* most_;
+  int next_ = 1;
+  std::map<int, int> voices_;
+};
+
+}  // namespace
+
+TEST(TitleSettings, DraggingTheEffectsSliderRestartsItsSampleInsteadOfPilingCopiesUp) {
+  Harness h(title_content(), "Title", 540, 960);
+  h.frames(1);
+  int most = 0;
+  engine::audio::set_device(std::make_unique<VoiceCounter>(&most));
+  auto& slider = control<engine::Slider>(h, "Set_Slider_SoundSE");
+  for (int step = 1; step <= 37; ++step) slider.set_value(1.0f - step / 40.0f);
+  engine::audio::set_device(engine::audio::make_silent_device());
+  EXPECT_EQ(count(h.sounds(), "se_ItemGet"), 37) << "every change plays the sample";
+  EXPECT_EQ(most, 1) << "a new change restarts it";
+}

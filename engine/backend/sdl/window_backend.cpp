@@ -76,6 +76,8 @@ class Window : public Backend {
     if (own_audio_) audio::set_device(audio::make_silent_device());
     painter_.reset();
     SDL_StopTextInput();
+    for (SDL_Cursor* c : {hand_cursor_, arrow_cursor_})
+      if (c) SDL_FreeCursor(c);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -85,6 +87,7 @@ class Window : public Backend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     sync_activity();
+    sync_cursor();
     sync_text_input();
     if (audio_ready_ && audio_opener_.joinable()) {
       audio_opener_.join();
@@ -226,6 +229,17 @@ class Window : public Backend {
     return {w, h};
   }
 
+  // A hand over what answers a tap, the arrow elsewhere; looked at every frame, since a panel
+  // can open or close under a mouse that does not move.
+  void sync_cursor() {
+    const bool hand = mouse_in_ && ui::answers_tap(mouse_);
+    if (hand == hand_) return;
+    hand_ = hand;
+    SDL_Cursor*& c = hand ? hand_cursor_ : arrow_cursor_;
+    if (!c) c = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+    if (c) SDL_SetCursor(c);
+  }
+
   // Sound follows the window: paused while nobody sees or hears the game on purpose.
   void sync_activity() {
     if (active() == was_active_) return;
@@ -304,6 +318,8 @@ class Window : public Backend {
           hidden_ = false;
         } else if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
           hidden_ = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+          mouse_in_ = false;
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           unfocused_ = true;
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -320,7 +336,10 @@ class Window : public Backend {
                              from_window(e.button.x, e.button.y), 0});
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        mouse_ = from_window(e.motion.x, e.motion.y);
+        mouse_in_ = true;
+        if (!(e.motion.state & SDL_BUTTON_LMASK)) break;
         world.queue_pointer({Kind::kMove, from_window(e.motion.x, e.motion.y), 0});
         break;
       case SDL_FINGERDOWN:
@@ -397,6 +416,10 @@ class Window : public Backend {
   std::map<SDL_FingerID, int> fingers_;
   int windowed_w_, windowed_h_;  // the size out of full screen, kept for the next start
   bool hidden_ = false, unfocused_ = false, was_active_ = true;
+  Vec2 mouse_{};
+  bool mouse_in_ = false, hand_ = false;
+  SDL_Cursor* hand_cursor_ = nullptr;
+  SDL_Cursor* arrow_cursor_ = nullptr;
   long frames_presented_ = 0;
 };
 
