@@ -333,6 +333,8 @@ void mark(Painter& p, const std::string& kind, double cx, double cy, double size
     p.poly({cx, cy - r, cx + r, cy + r * 0.8, cx - r, cy + r * 0.8}, c);
   else if (kind == "square")
     p.rect(cx - r * 0.8, cy - r * 0.8, r * 1.6, r * 1.6, c);
+  else if (kind == "diamond")
+    p.poly({cx, cy - r, cx + r * 0.8, cy, cx, cy + r, cx - r * 0.8, cy}, c);
 }
 
 void key(Painter& p, double cx, double cy, double s, const Color& metal, const Color& tag, double angle,

@@ -116,7 +116,7 @@ void padlock(Painter& p, double cx, double cy, double size, const Color& body, b
 void key(Painter& p, double cx, double cy, double size, const Color& metal, const Color& tag,
          double angle = 0, const std::string& tag_text = "", const std::string& tag_mark = "");
 // A small shape that tells apart things that also differ in colour, for players who do not see the
-// colours apart: "circle", "triangle" or "square", centred at (cx, cy), `size` across.
+// colours apart: "circle", "triangle", "square" or "diamond", centred at (cx, cy), `size` across.
 void mark(Painter& p, const std::string& kind, double cx, double cy, double size, const Color& c);
 void die(Painter& p, double cx, double cy, double size, int pips, const Color& body,
          const Color& pip);

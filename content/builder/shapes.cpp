@@ -300,6 +300,9 @@ void draw(Painter& p, const json& j) {
     std::string title = j.value("t", "");
     if (j.value("count", false)) title += (title.empty() ? "" : " ") + std::to_string(k) + " / " + std::to_string(n);
     if (!title.empty()) p.text(title, r.x + r.w / 2, r.y + 58, 40, hex("#fdf8ee"), Painter::Align::kCenter, true);
+  } else if (s == "mark") {
+    auto [x, y] = at_of(j);
+    paint::mark(p, j.value("kind", "circle"), x, y, num(j, "size", 30), color(j, "c", "#1d1d24"));
   } else if (s == "landscape") {
     // A framed picture of hills under a sky: something to look at that asks nothing.
     R r = rect_of(j);
