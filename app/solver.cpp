@@ -237,7 +237,8 @@ class Solver {
   game::ComObj* com_ = nullptr;
   game::GameMgr* mgr_ = nullptr;
   int stage_ = 0;
-  bool real_time_ = false;  // panels move at their own pace and taps take frames, as in a replay
+  bool real_time_ = false;    // panels move at their own pace and taps take frames, as in a replay
+  bool listed_here_ = false;  // the moves being carried out were listed in the current state
   std::vector<float> durations_;
 };
 
@@ -644,7 +645,7 @@ void Solver::perform(Move& m) {
     const Target& t = targets_[static_cast<std::size_t>(m.target)];
     if (m.with_item != kAsIs) select(m.with_item, m);
     // The first tap of a move was found reachable when the moves were listed.
-    tap_now(m.target, m, m.taps.empty() && !real_time_);
+    tap_now(m.target, m, m.taps.empty() && listed_here_);
     if (t.kind == Kind::kZoom && com_->pu_comvs.actv_zoomNo >= 0) {
       // A close-up is looked at and left: it changes nothing, and what can be done in it (the
       // inventory and the item view) can be done as well from the room it belongs to.
@@ -663,9 +664,9 @@ void Solver::perform(Move& m) {
     int now = com_->pu_comvs.inputButton.at(static_cast<std::size_t>(t.button));
     const int presses = ((face - now) % faces + faces) % faces;
     m.presses.push_back(presses);
-    for (int p = 0; p < presses; ++p) tap_now(target, m, !real_time_);
+    for (int p = 0; p < presses; ++p) tap_now(target, m, listed_here_);
   }
-  tap_now(m.ok, m, !real_time_);
+  tap_now(m.ok, m, listed_here_);
 }
 
 bool Solver::cleared() const {
@@ -805,6 +806,7 @@ int Solver::run() {
     std::unique_ptr<Snapshot> from = std::move(nodes[next].snap);
     restore(*from);
     std::vector<Move> ms = moves();
+    listed_here_ = true;
     for (std::size_t k = 0; k < ms.size(); ++k) {
       if (k > 0) restore(*from);
       ++moves_tried;
@@ -815,6 +817,7 @@ int Solver::run() {
       nodes[next].edges.push_back(to);
     }
   }
+  listed_here_ = false;
   const double seconds = std::chrono::duration<double>(clock::now() - t0).count();
 
   // Distance to the clear, backwards over the edges.
