@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "engine/sys/log.hpp"
 
@@ -18,6 +19,19 @@ std::map<std::string, std::shared_ptr<const nlohmann::json>>& json_cache() {
   static std::map<std::string, std::shared_ptr<const nlohmann::json>> c;
   return c;
 }
+// A missing file is named once with where it was looked for: a frame asks for the same picture
+// again and again.
+std::set<std::string>& reported() {
+  static std::set<std::string> r;
+  return r;
+}
+void report_missing(const char* kind, std::string_view path, std::initializer_list<const char*> exts) {
+  std::string key(path);
+  if (!reported().insert(key).second) return;
+  std::string tried;
+  for (const char* e : exts) tried += std::string(tried.empty() ? "" : " or ") + key + e;
+  log::write(std::string("missing ") + kind + " " + key + ": no " + tried + " in " + dir());
+}
 bool safe(std::string_view path) {
   if (path.empty() || path.front() == '/') return false;
   fs::path p{std::string(path)};
@@ -30,6 +44,7 @@ bool safe(std::string_view path) {
 void set_content_dir(const std::string& d) {
   dir() = d;
   json_cache().clear();
+  reported().clear();
 }
 const std::string& content_dir() { return dir(); }
 
@@ -45,13 +60,19 @@ std::optional<std::string> resolve(std::string_view path, std::initializer_list<
 
 std::shared_ptr<const Picture> load_picture(std::string_view path) {
   auto f = resolve(path, {".png", ".jpg"});
-  if (!f) return nullptr;
+  if (!f) {
+    report_missing("picture", path, {".png", ".jpg"});
+    return nullptr;
+  }
   return std::make_shared<Picture>(Picture{std::string(path), *f});
 }
 
 std::shared_ptr<const AudioClip> load_audio(std::string_view path) {
   auto f = resolve(path, {".wav", ".ogg"});
-  if (!f) return nullptr;
+  if (!f) {
+    report_missing("sound", path, {".wav", ".ogg"});
+    return nullptr;
+  }
   std::string p(path);
   auto slash = p.rfind('/');
   return std::make_shared<AudioClip>(

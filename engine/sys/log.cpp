@@ -1,12 +1,17 @@
 #include "engine/sys/log.hpp"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace engine::log {
 namespace {
 struct State {
   FILE* file = nullptr;
+  std::string path;
+  long max_bytes = kDefaultMaxFileBytes;
+  long bytes = 0;  // in the file now
   bool to_stderr = true;
   int next_id = 1;
   std::map<int, std::function<void(std::string_view)>> sinks;
@@ -14,6 +19,33 @@ struct State {
 State& state() {
   static State s;
   return s;
+}
+
+// Local time to the millisecond, as a reader of the file wants it beside each line.
+std::string timestamp() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  const long ms = static_cast<long>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  char out[48];
+  std::snprintf(out, sizeof out, "%s.%03ld", buf, ms);
+  return out;
+}
+
+// The full file becomes <path>.1 (replacing an older one) and a fresh file starts.
+void open_file(State& s, bool rotate) {
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+  if (s.path.empty()) return;
+  if (rotate) std::rename(s.path.c_str(), (s.path + ".1").c_str());
+  s.file = std::fopen(s.path.c_str(), "a");
+  s.bytes = 0;
+  if (s.file && std::fseek(s.file, 0, SEEK_END) == 0) s.bytes = std::ftell(s.file);
+  if (s.file && !rotate && s.bytes >= s.max_bytes) open_file(s, true);
 }
 }  // namespace
 
@@ -23,18 +55,23 @@ void write(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   }
   if (s.file) {
-    std::fprintf(s.file, "%.*s\n", static_cast<int>(line.size()), line.data());
-    std::fflush(s.file);
+    if (s.bytes >= s.max_bytes) open_file(s, true);
+    if (s.file) {
+      const int n = std::fprintf(s.file, "%s %.*s\n", timestamp().c_str(), static_cast<int>(line.size()), line.data());
+      if (n > 0) s.bytes += n;
+      std::fflush(s.file);
+    }
   }
   // Copy so a sink may remove itself while being called.
   auto sinks = s.sinks;
   for (auto& [id, sink] : sinks) sink(line);
 }
 
-void set_file(const std::string& path) {
+void set_file(const std::string& path, long max_bytes) {
   State& s = state();
-  if (s.file) std::fclose(s.file);
-  s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+  s.path = path;
+  s.max_bytes = max_bytes > 0 ? max_bytes : kDefaultMaxFileBytes;
+  open_file(s, false);
 }
 
 void set_stderr(bool on) { state().to_stderr = on; }

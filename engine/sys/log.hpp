@@ -9,8 +9,11 @@ namespace engine::log {
 // Writes one line. Lines have no levels; the text is written as given.
 void write(std::string_view line);
 
-// Sends every later line also to this file (appending); an empty path stops the file output.
-void set_file(const std::string& path);
+// Sends every later line also to this file (appending), each after its local time; an empty path
+// stops the file output. A file that reaches max_bytes is kept as <path>.1 (replacing the one
+// before) and a new one started, so the log never grows without bound.
+inline constexpr long kDefaultMaxFileBytes = 1 << 20;
+void set_file(const std::string& path, long max_bytes = kDefaultMaxFileBytes);
 // Turns the stderr copy on or off (on by default).
 void set_stderr(bool on);
 

@@ -13,6 +13,7 @@ const std::map<std::string, std::string>& defaults() {
   static const std::map<std::string, std::string> d = {
       {kWebBaseUrl, "https://contact.escape-rooms.example"},
       {kStoreId, "example.escape.rooms"},
+      {kStoreWebUrl, "https://play.google.com/store/apps/details?id="},
       {kStorePassword, "Tq8vWmZ2cLr5NbKx7HdP"},
       {kStoreSalt, "Jd4RwX9pGe2MkT7sYb3C"},
       {kFixedStep, "0.02"},

@@ -11,6 +11,9 @@ namespace engine::settings {
 // Known keys and their defaults.
 inline constexpr const char* kWebBaseUrl = "web.base_url";        // the maker's web server
 inline constexpr const char* kStoreId = "store.package_id";       // the store page identifier
+// Where the store's own links (market://details?id=ID) cannot be opened, as on a desktop, the
+// store's web page: this text followed by the ID. Empty: the link is passed on as it is.
+inline constexpr const char* kStoreWebUrl = "store.web_url";
 inline constexpr const char* kStorePassword = "store.password";   // preference-store cipher password
 inline constexpr const char* kStoreSalt = "store.salt";           // preference-store cipher salt
 inline constexpr const char* kFixedStep = "time.fixed_step";      // fixed simulation step, seconds

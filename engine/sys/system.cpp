@@ -14,6 +14,7 @@
 
 #include "engine/platform/files.hpp"
 #include "engine/sys/log.hpp"
+#include "engine/sys/settings.hpp"
 
 #ifndef ESCAPE_PRODUCT_NAME
 #define ESCAPE_PRODUCT_NAME "Escape"
@@ -128,11 +129,31 @@ void set_url_opener(std::function<void(const std::string&)> opener) {
   state().url_opener = std::move(opener);
 }
 
+namespace {
+
+// The store's own scheme opens only where the store's app is (a phone); elsewhere its web page
+// for the same identifier stands in.
+std::string openable_here(const std::string& url) {
+#ifndef __ANDROID__
+  static constexpr std::string_view kMarket = "market://details?id=";
+  const std::string web = settings::get(settings::kStoreWebUrl);
+  if (url.rfind(kMarket, 0) == 0 && !web.empty()) {
+    std::string page = web + url.substr(kMarket.size());
+    log::write("open url: " + url + " cannot be opened on this system; opening " + page + " instead");
+    return page;
+  }
+#endif
+  return url;
+}
+
+}  // namespace
+
 void open_url(const std::string& url) {
+  const std::string target = openable_here(url);
   if (auto& opener = state().url_opener) {
-    opener(url);
+    opener(target);
   } else {
-    log::write("open url: " + url);
+    log::write("open url: " + target);
   }
 }
 

@@ -100,7 +100,7 @@ float ComObj::pu_ui2world_center_y(float ui_y) const { return (ui_y - pu_panel_U
 bool ComObj::audioPlayBGM(const std::string& bgmName) {
   myAudioClip = engine::res::load_audio("Audio/" + bgmName);
   if (!myAudioClip) {
-    engine::log::write("No Sound File ERROR");
+    engine::log::write("No Sound File ERROR: Audio/" + bgmName);
     return false;
   }
   if (!myAudioSourceBGM) return false;

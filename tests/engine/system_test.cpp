@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/sys/log.hpp"
+#include "engine/sys/settings.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -73,13 +74,23 @@ TEST(System, OpenUrlGoesToOpenerElseToLog) {
   std::vector<std::string> lines;
   int sink = engine::log::add_sink([&](std::string_view l) { lines.emplace_back(l); });
   engine::sys::open_url("https://example.org/a");
-  std::string opened;
-  engine::sys::set_url_opener([&](const std::string& url) { opened = url; });
+  std::vector<std::string> opened;
+  engine::sys::set_url_opener([&](const std::string& url) { opened.push_back(url); });
+  engine::sys::open_url("https://example.org/b");
+  // The store's own links have no opener on a desktop: its web page stands in, and the log
+  // says so; without a web page set the link goes on as it is.
   engine::sys::open_url("market://details?id=x");
+  engine::settings::set(engine::settings::kStoreWebUrl, "");
+  engine::sys::open_url("market://details?id=x");
+  engine::settings::reset();
   engine::sys::set_url_opener(nullptr);
   engine::log::remove_sink(sink);
-  EXPECT_EQ(lines, std::vector<std::string>{"open url: https://example.org/a"});
-  EXPECT_EQ(opened, "market://details?id=x");
+  EXPECT_EQ(lines, (std::vector<std::string>{"open url: https://example.org/a",
+                                             "open url: market://details?id=x cannot be opened on this system; "
+                                             "opening https://play.google.com/store/apps/details?id=x instead"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/b",
+                                              "https://play.google.com/store/apps/details?id=x",
+                                              "market://details?id=x"}));
 }
 
 TEST(System, FactsAreFilledIn) {

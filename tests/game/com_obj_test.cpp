@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.hpp"
+#include "engine/res/resources.hpp"
 #include "engine/time/time.hpp"
 #include "game/core/com_obj.hpp"
 #include "support/harness.hpp"
@@ -115,9 +116,16 @@ TEST(ComObj, SoundsByName) {
   h.log_lines();
   EXPECT_FALSE(c.audioPlayBGM("no_such_music"));
   EXPECT_EQ(c.myAudioClip, nullptr);
-  EXPECT_EQ(h.log_lines(), std::vector<std::string>{"No Sound File ERROR"});
+  const std::string content = engine::res::content_dir();
+  EXPECT_EQ(h.log_lines(), (std::vector<std::string>{
+                               "missing sound Audio/no_such_music: no Audio/no_such_music.wav or "
+                               "Audio/no_such_music.ogg in " + content,
+                               "No Sound File ERROR: Audio/no_such_music"}));
   EXPECT_FALSE(c.audioPlaySE("no_such_sound"));
-  EXPECT_TRUE(h.log_lines().empty());
+  EXPECT_EQ(h.log_lines(), std::vector<std::string>{"missing sound Audio/no_such_sound: no Audio/no_such_sound.wav "
+                                                    "or Audio/no_such_sound.ogg in " + content});
+  EXPECT_FALSE(c.audioPlaySE("no_such_sound"));
+  EXPECT_TRUE(h.log_lines().empty()) << "a missing file is named once";
   h.sounds();
   EXPECT_TRUE(c.audioPlaySE("se_ItemGet"));
   EXPECT_TRUE(c.audioPlaySE("se_ItemGet"));

@@ -2,6 +2,7 @@
 // code-input panel, on the stage fixture, with the time-scale rule of each.
 #include <gtest/gtest.h>
 
+#include "engine/sys/settings.hpp"
 #include "engine/sys/system.hpp"
 
 #include "engine/time/time.hpp"
@@ -114,10 +115,15 @@ TEST_F(StageMenus, ReviewButtonLogsTheLinkAndOpensTheStorePage) {
   ASSERT_EQ(h.tap("ReviewPanel/ReviewOpenButton"), "");
   engine::sys::set_url_opener(nullptr);
   const auto lines = h.log_lines();
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
             "Button_Review_WindowOpen  ComObj.singleton.pu_review_url:" + com().pu_review_url);
-  EXPECT_EQ(opened, std::vector<std::string>{com().pu_review_url});
+  // On a desktop the store's own link cannot be opened: its web page opens, and the log says so.
+  const std::string page = engine::settings::get(engine::settings::kStoreWebUrl) +
+                           engine::settings::get(engine::settings::kStoreId);
+  EXPECT_EQ(lines[1], "open url: " + com().pu_review_url + " cannot be opened on this system; opening " + page +
+                          " instead");
+  EXPECT_EQ(opened, std::vector<std::string>{page});
 }
 
 using StageInventory = StageTest;

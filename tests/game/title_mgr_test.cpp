@@ -185,9 +185,10 @@ TEST(TitleMgr, ReviewAndPrivacyLinksOpenInTheSystem) {
   ASSERT_EQ(h.tap("MainCanvas/AboutUsPanel/Abo_Button_Policy"), "");
   engine::sys::set_url_opener(nullptr);
 
-  EXPECT_EQ(opened, (std::vector<std::string>{
-                        "market://details?id=" + engine::settings::get(engine::settings::kStoreId),
-                        "https://maker.example/privacypolicy.html"}));
+  // The store's own link has no opener on a desktop: the store's web page opens instead.
+  EXPECT_EQ(opened, (std::vector<std::string>{engine::settings::get(engine::settings::kStoreWebUrl) +
+                                                  engine::settings::get(engine::settings::kStoreId),
+                                              "https://maker.example/privacypolicy.html"}));
 }
 
 TEST(TitleMgr, ASecondManagerRemovesItselfAndAReloadedTitleBindsAnew) {
