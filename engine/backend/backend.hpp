@@ -42,6 +42,8 @@ class Backend {
   virtual bool active() const { return true; }
   // How many frames present() has drawn (a frame that changed nothing is not drawn again).
   virtual long frames_presented() const { return 0; }
+  // Where a game controller's pointer is, while one was the last thing used (world pixels).
+  virtual std::optional<Vec2> pad_pointer() const { return std::nullopt; }
   // For a window: its size when not on the full screen, and whether it is on the full screen.
   virtual std::optional<Options> placement() const { return std::nullopt; }
 };

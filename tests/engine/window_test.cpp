@@ -245,6 +245,66 @@ TEST_F(WindowTest, ThePointerIsAHandOverWhatAnswersATap) {
   EXPECT_EQ(SDL_GetCursor(), arrow);
 }
 
+// A virtual controller from SDL, as a player's would arrive: plugged in while the game runs.
+TEST_F(WindowTest, AGamePadMovesAPointerTapsWithAAndGoesBackWithB) {
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_NE(pad, nullptr);
+  pump(3);
+  EXPECT_FALSE(window_->pad_pointer()) << "no pointer until the pad is used";
+  std::vector<engine::ui::Key> keys;
+  engine::ui::set_key_handler([&](const engine::ui::KeyPress& k) {
+    keys.push_back(k.key);
+    return true;
+  });
+  auto press = [&](SDL_GameControllerButton b) {
+    SDL_JoystickSetVirtualButton(pad, b, 1);
+    pump();
+    SDL_JoystickSetVirtualButton(pad, b, 0);
+    pump();
+  };
+  count_clicks("MainCanvas/Mouse");
+  press(SDL_CONTROLLER_BUTTON_B);
+  ASSERT_TRUE(window_->pad_pointer());
+
+  // Steer with the stick until the pointer is over the button, then tap it with A.
+  const Vec2 target = harness_->find("MainCanvas/Mouse")->world_rect().center();
+  for (int i = 0; i < 500; ++i) {
+    const Vec2 at = *window_->pad_pointer();
+    const float dx = target.x - at.x, dy = target.y - at.y;
+    if (std::abs(dx) < 6 && std::abs(dy) < 6) break;
+    auto tilt = [](float d) { return static_cast<Sint16>(std::abs(d) < 6 ? 0 : d > 0 ? 20000 : -20000); };
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, tilt(dx));
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, tilt(-dy));  // the stick's y is downward
+    pump();
+    SDL_Delay(5);
+  }
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  press(SDL_CONTROLLER_BUTTON_A);
+  pump();
+  EXPECT_EQ(clicks("MainCanvas/Mouse"), 1);
+  press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+  press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  EXPECT_EQ(keys, (std::vector{engine::ui::Key::kBack, engine::ui::Key::kLeft, engine::ui::Key::kRight}));
+
+  // Unplugged and plugged in again: it still answers.
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(index);
+  pump(3);
+  const int again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  pad = SDL_JoystickOpen(again);
+  pump(3);
+  press(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_EQ(keys.size(), 4u);
+  engine::ui::set_key_handler(nullptr);
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(again);
+}
+
 TEST_F(WindowTest, ResizingTheWindowRefitsTheCanvas) {
   Object* canvas = harness_->find("MainCanvas");
   EXPECT_FLOAT_EQ(canvas->local_scale.x, 1);

@@ -20,6 +20,7 @@
 #include "engine/backend/draw/painter.hpp"
 #include "engine/backend/frame_trace.hpp"
 #include "engine/backend/keys.hpp"
+#include "engine/backend/sdl/game_pad.hpp"
 #include "engine/backend/sdl/mixer_device.hpp"
 #include "engine/core/world.hpp"
 #include "engine/res/resources.hpp"
@@ -66,6 +67,11 @@ class Window : public Backend {
         windowed_w_(o.width),
         windowed_h_(o.height) {
     ui::reset_quit();
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+      pads_ = std::make_unique<GamePads>();
+    else
+      log::write(std::string("game pads: none can be used: ") + SDL_GetError());
+    last_poll_ = Clock::now();
     // SDL starts with text input on; the keyboard only types into a focused field.
     SDL_StopTextInput();
     sync_screen_size();
@@ -97,6 +103,10 @@ class Window : public Backend {
     take_audio();
     if (own_audio_) audio::set_device(audio::make_silent_device());
     painter_.reset();
+    if (pads_) {
+      pads_.reset();
+      SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     SDL_StopTextInput();
     for (SDL_Cursor* c : {hand_cursor_, arrow_cursor_})
       if (c) SDL_FreeCursor(c);
@@ -107,7 +117,14 @@ class Window : public Backend {
 
   void poll_events() override {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+    while (SDL_PollEvent(&e))
+      if (!pads_ || !pads_->handle(e)) handle(e);
+    const auto now = Clock::now();
+    if (pads_) {
+      pads_->update(std::chrono::duration<double>(now - last_poll_).count(), World::get().screen_size());
+      if (pads_->take_changed()) must_redraw_ = true;
+    }
+    last_poll_ = now;
     sync_activity();
     sync_cursor();
     sync_text_input();
@@ -128,6 +145,7 @@ class Window : public Backend {
     drew_ = !hidden_ && (redraw_always_ || must_redraw_ || sig != shown_);
     if (!drew_) return;
     painter_->draw(World::get(), w, h);
+    if (pads_) pads_->draw(renderer_, h);
     SDL_RenderPresent(renderer_);
     ++frames_presented_;
     shown_ = sig;
@@ -190,6 +208,7 @@ class Window : public Backend {
 
   bool active() const override { return !hidden_ && !unfocused_; }
   long frames_presented() const override { return frames_presented_; }
+  std::optional<Vec2> pad_pointer() const override { return pads_ ? pads_->pointer() : std::nullopt; }
 
   bool wait_until_active(std::chrono::milliseconds limit) override {
     const auto until = Clock::now() + limit;
@@ -361,6 +380,10 @@ class Window : public Backend {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         mouse_ = from_window(e.motion.x, e.motion.y);
         mouse_in_ = true;
+        if (pads_ && pads_->pointer()) {
+          pads_->hide();  // the mouse took over
+          must_redraw_ = true;
+        }
         if (!(e.motion.state & SDL_BUTTON_LMASK)) break;
         world.queue_pointer({Kind::kMove, from_window(e.motion.x, e.motion.y), 0});
         break;
@@ -443,6 +466,8 @@ class Window : public Backend {
   SDL_Cursor* hand_cursor_ = nullptr;
   SDL_Cursor* arrow_cursor_ = nullptr;
   long frames_presented_ = 0;
+  std::unique_ptr<GamePads> pads_;
+  Clock::time_point last_poll_{};
 };
 
 // The icon the content builder draws; a content folder without one leaves SDL's own.
