@@ -324,8 +324,8 @@ TEST_F(DrawTest, PicturesKeptStayWithinTheBudgetLeastRecentlyShownFirst) {
   write_file(dir + "/Scenes/Three.json", R"({"objects": [{"name": "MainCanvas", "size": [400, 300],
     "components": [{"type": "Canvas", "reference": [400, 300]}], "children": [)" + children + "]}]}");
   open(dir, "Three", 400, 300);
-  // Each picture holds 0.9 MiB here (its pixels and its texture): two fit.
-  engine::settings::set(engine::settings::kPictureBudget, "2");  // for the painter of the first shot
+  // Each picture holds 0.46 MiB: two fit.
+  engine::settings::set(engine::settings::kPictureBudget, "1");  // for the painter of the first shot
   auto show_only = [&](std::vector<int> shown) {
     for (int i = 0; i < 3; ++i)
       object("MainCanvas/P" + std::to_string(i)).set_active(std::find(shown.begin(), shown.end(), i) != shown.end());
@@ -335,13 +335,13 @@ TEST_F(DrawTest, PicturesKeptStayWithinTheBudgetLeastRecentlyShownFirst) {
 
   EXPECT_EQ(show_only({0, 1, 2}), kBlue);
   EXPECT_EQ(figures()["kept"], 3) << "the frame's own pictures stay, over the budget";
-  EXPECT_GE(figures()["peakMib"].get<double>(), 2.5);
+  EXPECT_GE(figures()["peakMib"].get<double>(), 1.3);
   EXPECT_EQ(show_only({0}), kRed);
   EXPECT_EQ(figures()["kept"], 2) << "the least recently shown go until the rest fit";
   EXPECT_EQ(show_only({1}), kGreen);
   EXPECT_EQ(show_only({2}), kBlue);
-  EXPECT_LE(figures()["mib"].get<double>(), 2.0);
-  EXPECT_EQ(figures()["budgetMib"].get<double>(), 2.0);
+  EXPECT_LE(figures()["mib"].get<double>(), 1.0);
+  EXPECT_EQ(figures()["budgetMib"].get<double>(), 1.0);
   const int decoded = figures()["decoded"];  // P1 and P2 are kept now
   EXPECT_EQ(show_only({1}), kGreen);
   EXPECT_EQ(figures()["decoded"], decoded);

@@ -34,9 +34,11 @@ long pixel_bytes(int w, int h) { return 4L * w * h; }
 
 // An opaque texture is made without alpha (the same bytes, the alpha byte ignored), the
 // format of the screen, so SDL copies it row by row.
-SDL_Texture* make_texture(SDL_Renderer* r, const SDL_Surface* s, int x, int y, int w, int h, bool opaque) {
+// A streaming one can be read back (software renderers: the scaled copies are made from it).
+SDL_Texture* make_texture(SDL_Renderer* r, const SDL_Surface* s, int x, int y, int w, int h, bool opaque,
+                          bool streaming = false) {
   SDL_Texture* t = SDL_CreateTexture(r, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STATIC, w, h);
+                                     streaming ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return nullptr;
   const auto* base = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
   if (SDL_UpdateTexture(t, nullptr, base, s->pitch) != 0) {
@@ -69,12 +71,8 @@ PictureCache::~PictureCache() {
 }
 
 void PictureCache::release(PictureTextures& p) {
-  SDL_Surface* shared = nullptr;
   for (Tile& t : p.tiles) {
     if (t.texture) SDL_DestroyTexture(t.texture);
-    // One picture in one piece keeps the decoded surface as its tile's pixels.
-    if (t.pixels && t.pixels != shared) SDL_FreeSurface(t.pixels);
-    shared = t.pixels;
     t = {};
   }
   bytes_ -= p.bytes;
@@ -130,19 +128,15 @@ PictureTextures& PictureCache::get(const std::string& file) {
   return it->second;
 }
 
-PictureTextures PictureCache::decode(const std::string& file) {
-  auto t0 = std::chrono::steady_clock::now();
-  frame_trace::decoded(file);
-  PictureTextures out;
+DecodedPixels decode_pixels(const std::string& file) {
+  DecodedPixels out;
   if (std::string why = res::picture_file_refusal(file); !why.empty()) {
-    log::write("draw: " + why + "; drawn as a plain rectangle");
-    out.failed = true;
+    out.failure = "draw: " + why + "; drawn as a plain rectangle";
     return out;
   }
   SDL_Surface* loaded = IMG_Load(file.c_str());
   if (!loaded) {
-    log::write("draw: cannot decode picture " + file + ": " + IMG_GetError());
-    out.failed = true;
+    out.failure = "draw: cannot decode picture " + file + ": " + IMG_GetError();
     return out;
   }
   SDL_Surface* pixels = loaded;
@@ -150,69 +144,65 @@ PictureTextures PictureCache::decode(const std::string& file) {
     pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!pixels) {
-      log::write("draw: cannot convert picture " + file + ": " + SDL_GetError());
-      out.failed = true;
+      out.failure = "draw: cannot convert picture " + file + ": " + SDL_GetError();
       return out;
     }
   }
+  out.pixels.reset(pixels);
+  return out;
+}
+
+PictureTextures PictureCache::decode(const std::string& file) {
+  auto t0 = std::chrono::steady_clock::now();
+  frame_trace::decoded(file);
+  DecodedPixels d = decode_pixels(file);
+  PictureTextures out = make_tiles(file, d);
+  decode_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return out;
+}
+
+// Each tile keeps one copy of its pixels: its texture (in software a streaming one, which the
+// scaled copies are read from).
+PictureTextures PictureCache::make_tiles(const std::string& file, DecodedPixels& d) {
+  PictureTextures out;
+  ++decoded;
+  if (!d.pixels) {
+    log::write(d.failure);
+    out.failed = true;
+    return out;
+  }
+  SDL_Surface* pixels = d.pixels.get();
   out.width = pixels->w;
   out.height = pixels->h;
   const int side = tile_side();
-  const bool whole = out.width <= side && out.height <= side;
   for (int y = 0; y < out.height && !out.failed; y += side) {
     for (int x = 0; x < out.width; x += side) {
       Tile t{x, y, std::min(side, out.width - x), std::min(side, out.height - y)};
       t.opaque = all_opaque(pixels, t.x, t.y, t.w, t.h);
-      out.bytes += pixel_bytes(t.w, t.h);
-      if (software_) {
-        // Keeps the pixels for scaled copies; one picture in one piece keeps the decoded surface.
-        t.pixels = whole ? pixels : SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (t.pixels && !whole) {
-          SDL_Rect from{t.x, t.y, t.w, t.h};
-          SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
-          if (SDL_BlitSurface(pixels, &from, t.pixels, nullptr) != 0) {
-            SDL_FreeSurface(t.pixels);
-            t.pixels = nullptr;
-          }
-        }
-      } else {
-        t.texture = make_texture(renderer_, pixels, t.x, t.y, t.w, t.h, t.opaque);
-      }
-      if (!t.pixels && !t.texture) {
+      t.texture = make_texture(renderer_, pixels, t.x, t.y, t.w, t.h, t.opaque, software_);
+      if (!t.texture) {
         log::write("draw: cannot keep picture " + file + ": " + SDL_GetError());
         out.failed = true;
         break;
       }
+      out.bytes += pixel_bytes(t.w, t.h);
       out.tiles.push_back(t);
     }
   }
-  if (!(software_ && whole && !out.failed)) SDL_FreeSurface(pixels);
+  d.pixels.reset();
   if (out.failed) {
-    for (Tile& t : out.tiles) {
-      if (t.texture) SDL_DestroyTexture(t.texture);
-      if (t.pixels && t.pixels != pixels) SDL_FreeSurface(t.pixels);
-    }
+    for (Tile& t : out.tiles) SDL_DestroyTexture(t.texture);
     out.tiles.clear();
     out.bytes = 0;
   }
-  ++decoded;
   tiles_created += static_cast<int>(out.tiles.size());
-  decode_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return out;
 }
 
 PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, int w, int h, long screen_area) {
   const bool same = w == t.w && h == t.h;
   if (!software_) return {t.texture, same};
-  // The tile at its own size is made only when it is drawn so: a sheet shown scaled keeps just
-  // its pixels and the scaled copy.
-  auto own_size = [&]() -> Use {
-    if (!t.texture) {
-      t.texture = make_texture(renderer_, t.pixels, 0, 0, t.w, t.h, t.opaque);
-      if (t.texture) add_bytes(&picture, pixel_bytes(t.w, t.h));
-    }
-    return {t.texture, same};
-  };
+  auto own_size = [&]() -> Use { return {t.texture, same}; };
   // A copy much larger than the screen (a close zoom) would cost more than it saves.
   if (same || w <= 0 || h <= 0 || static_cast<long>(w) * h > 4 * screen_area) return own_size();
   auto key = std::make_tuple(static_cast<const Tile*>(&t), w, h);
@@ -229,10 +219,17 @@ PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, i
       add_bytes(oldest->second.owner, -oldest->second.bytes);
       scaled_.erase(oldest);
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    const Uint32 format = t.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
     SDL_Texture* tex = nullptr;
-    if (s && SDL_SoftStretchLinear(t.pixels, nullptr, s, nullptr) == 0)
-      tex = make_texture(renderer_, s, 0, 0, w, h, t.opaque);
+    void* own = nullptr;
+    int pitch = 0;
+    if (s && SDL_LockTexture(t.texture, nullptr, &own, &pitch) == 0) {
+      SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(own, t.w, t.h, 32, pitch, format);
+      if (from && SDL_SoftStretchLinear(from, nullptr, s, nullptr) == 0) tex = make_texture(renderer_, s, 0, 0, w, h, t.opaque);
+      if (from) SDL_FreeSurface(from);
+      SDL_UnlockTexture(t.texture);
+    }
     if (s) SDL_FreeSurface(s);
     if (!tex) return own_size();
     it = scaled_.emplace(key, Scaled{tex, frame_, &picture, pixel_bytes(w, h)}).first;

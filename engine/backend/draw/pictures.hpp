@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -24,9 +25,19 @@ namespace engine::draw {
 struct Tile {
   int x = 0, y = 0, w = 0, h = 0;  // the part of the picture it holds, pixels from the top left
   bool opaque = false;             // no pixel lets anything through: drawn without blending
-  SDL_Texture* texture = nullptr;  // the tile at its own size (made when first needed in software)
-  SDL_Surface* pixels = nullptr;   // software renderers only
+  SDL_Texture* texture = nullptr;  // the tile at its own size
 };
+
+// A picture file decoded to pixels (ARGB), or why it could not be. Touches no renderer, so it
+// can be made on any thread.
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct DecodedPixels {
+  std::unique_ptr<SDL_Surface, SurfaceFree> pixels;
+  std::string failure;  // the log line, when pixels is empty
+};
+DecodedPixels decode_pixels(const std::string& file);
 
 struct PictureTextures {
   int width = 0, height = 0;
@@ -71,6 +82,7 @@ class PictureCache {
 
  private:
   PictureTextures decode(const std::string& file);
+  PictureTextures make_tiles(const std::string& file, DecodedPixels& d);
   void release(PictureTextures& p);
   void add_bytes(PictureTextures* p, long n);
   void evict_over_budget();
