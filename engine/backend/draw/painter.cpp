@@ -96,7 +96,7 @@ struct Painter::Impl {
   std::string caret_field_text;
   double blink_start = 0;
 
-  explicit Impl(SDL_Renderer* r) : renderer(r), pictures(r), texts(r) {}
+  Impl(SDL_Renderer* r, bool live) : renderer(r), pictures(r, live), texts(r) {}
 
   SDL_Rect to_sdl(const PixRect& p) const { return {p.x0, height - p.y1, p.x1 - p.x0, p.y1 - p.y0}; }
 
@@ -405,7 +405,7 @@ struct Painter::Impl {
   }
 };
 
-Painter::Painter(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {
+Painter::Painter(SDL_Renderer* renderer, bool live) : impl_(std::make_unique<Impl>(renderer, live)) {
   // What the decoded pictures hold, for the state dump.
   dump::add_provider("pictures", [this] {
     const PictureCache& c = impl_->pictures;

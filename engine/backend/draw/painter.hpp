@@ -33,7 +33,8 @@ struct Stats {
 class Painter {
  public:
   // The renderer must outlive the painter; textures made here belong to it.
-  explicit Painter(SDL_Renderer* renderer);
+  // live: it draws the frames of a window, not only shots.
+  explicit Painter(SDL_Renderer* renderer, bool live = false);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;

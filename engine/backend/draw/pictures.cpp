@@ -54,7 +54,7 @@ SDL_Texture* make_texture(SDL_Renderer* r, const SDL_Surface* s, int x, int y, i
 void set_tile_limit(int pixels) { g_tile_limit = pixels > 0 ? pixels : 0; }
 int tile_limit() { return g_tile_limit; }
 
-PictureCache::PictureCache(SDL_Renderer* renderer) : renderer_(renderer) {
+PictureCache::PictureCache(SDL_Renderer* renderer, bool live) : renderer_(renderer), live_(live) {
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -85,9 +85,20 @@ void PictureCache::add_bytes(PictureTextures* p, long n) {
   peak_bytes_ = std::max(peak_bytes_, bytes_);
 }
 
-// Past the budget the least recently shown pictures go, with their scaled copies; those of
-// the frame just drawn stay, whatever they cost.
+// Past the budget the least recently shown scaled copies go, then the least recently shown
+// pictures with theirs; those of the frame just drawn stay, whatever they cost.
 void PictureCache::evict_over_budget() {
+  // Scaled copies go first: making one again costs a stretch, far less than a decode.
+  while (bytes_ > budget_) {
+    auto oldest = scaled_.end();
+    for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
+      if (it->second.last_used < frame_ && (oldest == scaled_.end() || it->second.last_used < oldest->second.last_used))
+        oldest = it;
+    if (oldest == scaled_.end()) break;
+    SDL_DestroyTexture(oldest->second.texture);
+    add_bytes(oldest->second.owner, -oldest->second.bytes);
+    scaled_.erase(oldest);
+  }
   while (bytes_ > budget_) {
     auto oldest = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
@@ -208,6 +219,14 @@ PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, i
   auto key = std::make_tuple(static_cast<const Tile*>(&t), w, h);
   auto it = scaled_.find(key);
   if (it == scaled_.end()) {
+    // Live, a size the tile did not have in the frame before (a panel sliding or growing in)
+    // is drawn scaled by SDL, what shows of it only; a copy is made once the size holds. Shots
+    // (not live) always draw from the copy, so that they do not depend on the frames before.
+    const bool held = !live_ || (t.asked_w == w && t.asked_h == h && t.asked_frame == frame_ - 1);
+    t.asked_w = w;
+    t.asked_h = h;
+    t.asked_frame = frame_;
+    if (!held) return own_size();
     // A tile whose size keeps changing (a zoom in progress) keeps only its two latest copies.
     auto first = scaled_.lower_bound(std::make_tuple(static_cast<const Tile*>(&t), -1, -1));
     auto oldest = scaled_.end();

@@ -26,6 +26,8 @@ struct Tile {
   int x = 0, y = 0, w = 0, h = 0;  // the part of the picture it holds, pixels from the top left
   bool opaque = false;             // no pixel lets anything through: drawn without blending
   SDL_Texture* texture = nullptr;  // the tile at its own size
+  int asked_w = 0, asked_h = 0;    // the scaled size last asked for, and in which frame
+  long asked_frame = -2;
 };
 
 // A picture file decoded to pixels (ARGB), or why it could not be. Touches no renderer, so it
@@ -49,7 +51,8 @@ struct PictureTextures {
 
 class PictureCache {
  public:
-  explicit PictureCache(SDL_Renderer* renderer);
+  // live: drawing every frame of a window (not only shots).
+  explicit PictureCache(SDL_Renderer* renderer, bool live = false);
   ~PictureCache();
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
@@ -93,6 +96,7 @@ class PictureCache {
     long bytes = 0;
   };
   SDL_Renderer* renderer_;
+  bool live_;
   bool software_ = false;
   int renderer_max_ = 0;  // 0: no limit reported
   long frame_ = 0;

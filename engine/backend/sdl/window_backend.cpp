@@ -63,7 +63,7 @@ class Window : public Backend {
       : window_(window),
         renderer_(renderer),
         vsync_(vsync),
-        painter_(std::make_unique<draw::Painter>(renderer)),
+        painter_(std::make_unique<draw::Painter>(renderer, true)),
         windowed_w_(o.width),
         windowed_h_(o.height) {
     ui::reset_quit();
