@@ -118,6 +118,9 @@ int run(const app::Options& o) {
   if (o.monkey >= 0) {
     rc = app::run_monkey(*backend, o.monkey, o.seed, o.scene,
                          (fs::path(data_dir) / ("monkey-" + std::to_string(o.seed) + ".replay")).string());
+  } else if (o.steps_along) {
+    app::ReplayRunner runner(*backend, false);
+    rc = app::check_steps_along(runner, *o.steps_along);
   } else if (o.replay) {
     app::ReplayRunner runner(*backend, backend->windowed());
     rc = runner.run_file(*o.replay);

@@ -12,7 +12,8 @@ const char* usage() {
          "              [--content DIR] [--scene NAME] [--set KEY=VALUE]... [--settings FILE]\n"
          "              [--size WxH] [--fullscreen] [--frames N] [--check-scenes]\n"
          "       escape --headless --monkey N [--seed S] [--scene NAME]\n"
-         "       escape --solve SCENE [--content DIR] [--out FILE]\n";
+         "       escape --solve SCENE [--content DIR] [--out FILE]\n"
+         "       escape --steps-along REPLAY [--content DIR]\n";
 }
 
 std::string version_text() { return engine::sys::product_name() + " " + engine::sys::version_text() + "\n"; }
@@ -38,6 +39,8 @@ std::string help_text() {
          "  --solve SCENE       explore every state of the stage SCENE, print its way out, soft-locks and\n"
          "                      dead content (exit 1 when it cannot always be cleared)\n"
          "  --out FILE          with --solve: write the shortest way out as a replay from the title\n"
+         "  --steps-along FILE  play the replay FILE headless and name each lasting step it makes; exit 1\n"
+         "                      when a step is not among its stage's step hints\n"
          "  --monkey N          make N random taps, drags, resizes and keys, checking the game's\n"
          "                      invariants after each (exit 1 with the seed and a replay on a failure)\n"
          "  --seed S            the monkey's seed (default 1)\n"
@@ -106,6 +109,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--solve") {
       if (!value(v)) return std::nullopt;
       o.solve = v;
+      o.headless = true;
+    } else if (a == "--steps-along") {
+      if (!value(v)) return std::nullopt;
+      o.steps_along = v;
       o.headless = true;
     } else if (a == "--out") {
       if (!value(v)) return std::nullopt;

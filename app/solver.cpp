@@ -14,6 +14,8 @@
 // screen is still again: panel motions done, release pictures gone.
 #include "app/solver.hpp"
 
+#include "app/replay.hpp"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -910,6 +912,47 @@ int Solver::run() {
 }
 
 }  // namespace
+
+int check_steps_along(ReplayRunner& runner, const std::string& replay) {
+  std::ifstream in(replay);
+  if (!in) {
+    std::fprintf(stderr, "steps: cannot read %s\n", replay.c_str());
+    return 2;
+  }
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  int missing = 0;
+  bool was_cleared = false;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    game::ComObj* com = game::ComObj::singleton;
+    const bool in_stage = com && game::GameMgr::singleton;
+    game::pu_EscVars before;
+    if (in_stage) before = com->current_stage();
+    if (int rc = runner.run_lines({lines[n]}, replay + ":" + std::to_string(n + 1)); rc != 0) return rc;
+    game::GameMgr* mgr = game::GameMgr::singleton;
+    if (!in_stage || !mgr || !game::ComObj::singleton) {
+      was_cleared = false;
+      continue;
+    }
+    auto* panel = mgr->pu_GameoverPanel ? mgr->pu_GameoverPanel->get<engine::Animator>() : nullptr;
+    const bool cleared = panel && panel->get_bool("isShow");
+    std::string step = game::hints::step_between(before, com->current_stage(), com->pu_comvs.last_click_actNo);
+    if (cleared && !was_cleared) step = "clear";
+    was_cleared = cleared;
+    if (step.empty()) continue;
+    game::StepHints* hints = nullptr;
+    World::get().visit([&](Object& o) {
+      if (auto* h = o.get<game::StepHints>()) hints = h;
+      return hints == nullptr;
+    });
+    bool listed = false;
+    if (hints)
+      for (auto& s : hints->steps) listed = listed || s.step == step;
+    std::printf("%s: %s%s\n", World::get().scene_name().c_str(), step.c_str(), listed ? "" : "  (no step hint)");
+    if (!listed) ++missing;
+  }
+  return missing == 0 ? 0 : 1;
+}
 
 int solve_stage(const SolveOptions& o) {
   World& world = World::get();

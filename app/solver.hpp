@@ -17,4 +17,9 @@ struct SolveOptions {
 // the clear, or soft-locks), 2 the scene could not be explored.
 int solve_stage(const SolveOptions& o);
 
+// Plays a replay line by line and names each lasting step it makes in a stage, as the Hints panel
+// does; a step that its stage's step hints do not list is printed. Exit status: 0 every step is
+// listed, 1 one is not, or the replay's own status when it fails.
+int check_steps_along(class ReplayRunner& runner, const std::string& replay);
+
 }  // namespace app

@@ -1,5 +1,6 @@
 // The step hints of a stage description: for each step of the way through, in order, the step's
-// name as the game tests it and three texts (a nudge, the place, the answer). The builder refuses
+// name as the game tests it and three texts (a nudge, the place, the answer); a step marked
+// "optional" lies off the way out and is never asked for. The builder refuses
 // a step without its three texts, and puts the steps on the Hints panel with a "More" button.
 #pragma once
 #include <nlohmann/json.hpp>

@@ -12,7 +12,8 @@ namespace game {
 void StepHints::configure(const nlohmann::json& j) {
   steps.clear();
   for (auto& s : j.value("steps", nlohmann::json::array()))
-    steps.push_back({s.value("step", ""), s.value("nudge", ""), s.value("place", ""), s.value("answer", "")});
+    steps.push_back({s.value("step", ""), s.value("nudge", ""), s.value("place", ""), s.value("answer", ""),
+                     s.value("optional", false)});
 }
 
 void StepHints::observe(const pu_EscVars& stage) {
@@ -22,7 +23,7 @@ void StepHints::observe(const pu_EscVars& stage) {
 
 std::size_t StepHints::needed(const pu_EscVars& stage) const {
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (hints::step_done(steps[i].step, stage)) continue;
+    if (steps[i].optional || hints::step_done(steps[i].step, stage)) continue;
     // An item's step holds only while the item is held; once used up, it has served if the item
     // was held, in that picture or a later one, earlier in this play.
     int n = -1, state = 0;

@@ -19,6 +19,7 @@ class StepHints : public engine::Behaviour {
   struct Step {
     std::string step;  // a step name as hints::step_done reads it
     std::string nudge, place, answer;
+    bool optional = false;  // a step off the way out: listed, never asked for
   };
   std::vector<Step> steps;
 

@@ -65,28 +65,29 @@ TEST(HintSteps, DoneStepsStayDoneAsStatesMoveOn) {
 TEST(StepHintsPanel, NeedsTheFirstListedStepNotDoneYet) {
   StepHints h;
   h.configure(nlohmann::json::parse(R"({"steps": [
+      {"step": "act 3 state 1", "optional": true, "nudge": "o", "place": "o", "answer": "o"},
       {"step": "code 0", "nudge": "n0", "place": "p0", "answer": "a0"},
       {"step": "take 4", "nudge": "n1", "place": "p1", "answer": "a1"},
       {"step": "act 42 state 1", "nudge": "n2", "place": "p2", "answer": "a2"},
       {"step": "code 2", "nudge": "n3", "place": "p3", "answer": "a3"},
       {"step": "clear", "nudge": "n4", "place": "p4", "answer": "a4"}]})"));
   pu_EscVars st = fresh();
-  EXPECT_EQ(h.needed(st), 0u);
+  EXPECT_EQ(h.needed(st), 1u);  // the optional step is never asked for
   // Done out of order: a later code first leaves the earlier steps to do, the item's too.
   st.inputsvs[2].sts = -1;
-  EXPECT_EQ(h.needed(st), 0u);
+  EXPECT_EQ(h.needed(st), 1u);
   st.inputsvs[0].sts = -1;
   h.observe(st);
-  EXPECT_EQ(h.needed(st), 1u);
+  EXPECT_EQ(h.needed(st), 2u);
   st.itemsvs[4].sts = 0;
   h.observe(st);
-  EXPECT_EQ(h.needed(st), 2u);
+  EXPECT_EQ(h.needed(st), 3u);
   // The item used up by the next step: its own step has served.
   st.itemsvs[4].sts = -1;
   st.actsvs[42].sts = 1;
-  EXPECT_EQ(h.needed(st), 4u);
-  EXPECT_EQ(h.text(4, 0), "Hint: n4\n");
-  EXPECT_EQ(h.text(4, 2), "Hint: n4\nWhere: p4\nAnswer: a4\n");
+  EXPECT_EQ(h.needed(st), 5u);
+  EXPECT_EQ(h.text(5, 0), "Hint: n4\n");
+  EXPECT_EQ(h.text(5, 2), "Hint: n4\nWhere: p4\nAnswer: a4\n");
 }
 
 }  // namespace
