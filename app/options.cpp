@@ -51,6 +51,8 @@ std::string help_text() {
          "                      nothing open, the pause menu; on the title, quit (after asking)\n"
          "  Left, Right         turn to the previous or next wall\n"
          "  Down, Backspace     the way back out of a close-up\n"
+         "  Tab, Shift+Tab      move the focus ring over the buttons and controls; Enter or Space\n"
+         "                      presses the one it is on\n"
          "  game controller     the stick or D-pad moves a pointer, A taps, B is Back, Start is Esc,\n"
          "                      the shoulder buttons turn the walls\n"
          "\n"

@@ -22,6 +22,7 @@
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/input.hpp"
+#include "engine/ui/focus_ring.hpp"
 #include "engine/ui/keys.hpp"
 
 namespace app {
@@ -226,6 +227,8 @@ json ReplayRunner::state() const {
   s["scene"] = World::get().scene_name();
   s["timeScale"] = engine::time::scale();
   s["quitRequested"] = engine::ui::quit_requested();
+  engine::Object* ring = engine::ui::focused_control();
+  s["focusRing"] = ring ? json(path_of(*ring)) : json();
   s["sounds"] = sounds_since_dump_;
   return s;
 }

@@ -1,5 +1,7 @@
 #include "engine/ui/input.hpp"
 
+#include "engine/ui/focus_ring.hpp"
+
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphic.hpp"
@@ -96,6 +98,7 @@ bool hittable(const Object& o) {
 }
 
 void deliver(const PointerEvent& e) {
+  if (e.kind == PointerEvent::Kind::kDown) clear_focus();  // the pointer is in use again
   switch (e.kind) {
     case PointerEvent::Kind::kDown: {
       Graphic* g = hit_test(e.position);

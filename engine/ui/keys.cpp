@@ -1,6 +1,7 @@
 #include "engine/ui/keys.hpp"
 
 #include "engine/ui/controls.hpp"
+#include "engine/ui/focus_ring.hpp"
 
 namespace engine::ui {
 namespace {
@@ -37,6 +38,8 @@ bool key_down(const KeyPress& k) {
         return true;  // typing: arrows and Space do not turn walls or press buttons
     }
   }
+  if (k.key == Key::kTab) return focus_next(k.shift);
+  if ((k.key == Key::kReturn || k.key == Key::kSpace) && !k.repeat && press_focused()) return true;
   if (back) {
     if (Dropdown* d = open_dropdown()) {
       d->close();

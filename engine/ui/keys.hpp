@@ -14,7 +14,8 @@ struct KeyPress {
 };
 
 // Whether anything took the key. Escape and Back leave a focused text field (its text kept)
-// and close an open drop-down list before the handler sees them.
+// and close an open drop-down list before the handler sees them; Tab moves the focus ring and
+// Enter or Space press what it is on (engine/ui/focus_ring.hpp).
 bool key_down(const KeyPress& k);
 // The game's handler; returns whether it took the key. nullptr removes it.
 void set_key_handler(std::function<bool(const KeyPress&)> handler);

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "display_support.hpp"
 #include "engine/backend/backend.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/controls.hpp"
+#include "engine/ui/focus_ring.hpp"
 #include "engine/ui/keys.hpp"
 #include "engine/audio/audio.hpp"
 #include "shot_support.hpp"
@@ -303,6 +305,35 @@ TEST_F(WindowTest, AGamePadMovesAPointerTapsWithAAndGoesBackWithB) {
   engine::ui::set_key_handler(nullptr);
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(again);
+}
+
+TEST_F(WindowTest, TabMovesAFocusRingThatEnterPresses) {
+  count_clicks("MainCanvas/Touch");
+  pump(2);
+  const long drawn = window_->frames_presented();
+  std::vector<std::string> ring;
+  for (int i = 0; i < 5; ++i) {
+    push_key(SDLK_TAB);
+    pump();
+    window_->present();
+    engine::Object* o = engine::ui::focused_control();
+    ring.push_back(o ? o->name() : "");
+  }
+  EXPECT_EQ(window_->frames_presented(), drawn + 5) << "each move of the ring is drawn";
+  // Every control once, in reading order, then round again.
+  EXPECT_EQ(ring.front(), ring.back());
+  EXPECT_EQ(std::set<std::string>(ring.begin(), ring.end()), (std::set<std::string>{"Mouse", "Touch", "Copy", "Field"}));
+  while (engine::ui::focused_control()->name() != "Touch") {
+    push_key(SDLK_TAB);
+    pump();
+  }
+  push_key(SDLK_RETURN);
+  pump(2);
+  EXPECT_EQ(clicks("MainCanvas/Touch"), 1);
+  push_mouse(SDL_MOUSEBUTTONDOWN, {1, 1});
+  push_mouse(SDL_MOUSEBUTTONUP, {1, 1});
+  pump(2);
+  EXPECT_EQ(engine::ui::focused_control(), nullptr) << "a click takes the ring away";
 }
 
 TEST_F(WindowTest, ResizingTheWindowRefitsTheCanvas) {
