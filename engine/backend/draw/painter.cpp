@@ -140,6 +140,7 @@ struct Painter::Impl {
   };
   struct Kinds {
     bool mask = false;
+    bool field = false;  // a text field: its text stays inside it
     const Selectable* selectable = nullptr;
     std::vector<Drawn> graphics;
   };
@@ -156,6 +157,7 @@ struct Painter::Impl {
     if (fresh) {
       Kinds& k = it->second;
       k.mask = o.get<Mask>() != nullptr;
+      k.field = o.get<InputField>() != nullptr;
       k.selectable = o.get<Selectable>();
       for (const auto& c : o.components())
         if (const auto* g = dynamic_cast<const Graphic*>(c.get()))
@@ -169,7 +171,8 @@ struct Painter::Impl {
     alpha *= o.group_alpha;
     if (alpha <= 0) return;
     const Kinds& k = kinds_of(o);
-    if (k.mask) {
+    // A text field clips its text as a mask does: a long message never spills over the buttons.
+    if (k.mask || k.field) {
       PixRect r = to_pixels(o.world_rect());
       clip = clipped ? clip.intersect(r) : r;
       clipped = true;
@@ -383,6 +386,8 @@ struct Painter::Impl {
     int top = t.valign == Text::VAlign::kTop      ? r.y1
               : t.valign == Text::VAlign::kBottom ? r.y0 + b->height
                                                   : r.y1 - (rh - b->height) / 2;
+    // A field's text taller than the field scrolls to its end, where the typing goes on.
+    if (b->height > rh && o.parent() && kinds_of(*o.parent()).field) top = r.y0 + b->height;
     PixRect block{left, top - b->height, left + b->width, top};
     if (b->texture && !block.intersect(visible).empty()) {
       before_draw(false);
