@@ -53,6 +53,8 @@ std::string help_text() {
          "  Down, Backspace     the way back out of a close-up\n"
          "  Tab, Shift+Tab      move the focus ring over the buttons and controls; Enter or Space\n"
          "                      presses the one it is on\n"
+         "  in a text field     Left, Right, Home, End move the caret (with Shift they select),\n"
+         "                      Delete, Backspace, Ctrl+A selects all, Ctrl+V pastes, Esc leaves\n"
          "  game controller     the stick or D-pad moves a pointer, A taps, B is Back, Start is Esc,\n"
          "                      the shoulder buttons turn the walls\n"
          "\n"

@@ -1,5 +1,6 @@
 #include "engine/backend/keys.hpp"
 
+#include "engine/ui/input.hpp"
 #include "engine/ui/keys.hpp"
 
 namespace engine::backend {
@@ -40,6 +41,21 @@ bool deliver_key(const KeyPress& k, bool repeat) {
     case SDLK_KP_ENTER: key = Key::kReturn; break;
     case SDLK_SPACE: key = Key::kSpace; break;
     case SDLK_TAB: key = Key::kTab; break;
+    case SDLK_HOME: key = Key::kHome; break;
+    case SDLK_END: key = Key::kEnd; break;
+    case SDLK_DELETE: key = Key::kDelete; break;
+    case SDLK_a:
+      if (!(k.mod & KMOD_CTRL)) return false;
+      key = Key::kSelectAll;
+      break;
+    case SDLK_v:
+      // Paste types the clipboard's text, as the system keyboard would.
+      if (!(k.mod & KMOD_CTRL) || !SDL_HasClipboardText()) return false;
+      if (char* text = SDL_GetClipboardText()) {
+        ui::text_input(text);
+        SDL_free(text);
+      }
+      return true;
     default: return false;
   }
   return ui::key_down({key, (k.mod & KMOD_SHIFT) != 0, repeat});

@@ -334,6 +334,7 @@ std::string within_limit(const std::string& t, std::size_t limit) {
 
 void InputField::set_text(const std::string& whole) {
   const std::string t = within_limit(whole, character_limit);
+  caret_ = anchor_ = t.size();
   if (t == text_) return;
   text_ = t;
   sync_visuals();
@@ -356,14 +357,78 @@ void InputField::blur() {
   invoke_all(on_end_edit, text_, this);
 }
 
-void InputField::type_text(const std::string& utf8) { set_text(text_ + utf8); }
+namespace {
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// The character boundary before or after byte i (UTF-8 continuation bytes are stepped over).
+std::size_t prev_char(const std::string& t, std::size_t i) {
+  if (i == 0) return 0;
+  --i;
+  while (i > 0 && continuation(t[i])) --i;
+  return i;
+}
+std::size_t next_char(const std::string& t, std::size_t i) {
+  if (i >= t.size()) return t.size();
+  ++i;
+  while (i < t.size() && continuation(t[i])) ++i;
+  return i;
+}
+}  // namespace
+
+void InputField::replace(std::size_t from, std::size_t to, const std::string& with) {
+  const std::string before = text_.substr(0, from), after = text_.substr(to);
+  // What does not fit the limit is cut from the inserted text, never from what follows it.
+  std::size_t kept = 0;
+  for (char c : before + after) kept += !continuation(c);
+  const std::string inserted = within_limit(with, kept < character_limit ? character_limit - kept : 0);
+  set_text(before + inserted + after);
+  caret_ = anchor_ = std::min(before.size() + inserted.size(), text_.size());
+}
+
+void InputField::type_text(const std::string& utf8) {
+  replace(std::min(caret_, anchor_), std::max(caret_, anchor_), utf8);
+}
 
 void InputField::backspace() {
-  if (text_.empty()) return;
-  std::size_t n = text_.size() - 1;
-  // Step back over UTF-8 continuation bytes to remove one whole character.
-  while (n > 0 && (static_cast<unsigned char>(text_[n]) & 0xC0) == 0x80) --n;
-  set_text(text_.substr(0, n));
+  if (caret_ != anchor_) return replace(std::min(caret_, anchor_), std::max(caret_, anchor_), "");
+  if (caret_ == 0) return;
+  replace(prev_char(text_, caret_), caret_, "");
+}
+
+void InputField::delete_forward() {
+  if (caret_ != anchor_) return replace(std::min(caret_, anchor_), std::max(caret_, anchor_), "");
+  if (caret_ >= text_.size()) return;
+  replace(caret_, next_char(text_, caret_), "");
+}
+
+void InputField::move_caret(int direction, bool extend) {
+  if (!extend && caret_ != anchor_) {
+    // Without Shift an arrow ends the selection at its side.
+    caret_ = anchor_ = direction < 0 ? std::min(caret_, anchor_) : std::max(caret_, anchor_);
+  } else {
+    caret_ = direction < 0 ? prev_char(text_, caret_) : next_char(text_, caret_);
+    if (!extend) anchor_ = caret_;
+  }
+  sync_visuals();
+}
+
+void InputField::caret_home(bool extend) {
+  const std::size_t nl = caret_ == 0 ? std::string::npos : text_.rfind('\n', caret_ - 1);
+  caret_ = nl == std::string::npos ? 0 : nl + 1;
+  if (!extend) anchor_ = caret_;
+  sync_visuals();
+}
+
+void InputField::caret_end(bool extend) {
+  const std::size_t nl = text_.find('\n', caret_);
+  caret_ = nl == std::string::npos ? text_.size() : nl;
+  if (!extend) anchor_ = caret_;
+  sync_visuals();
+}
+
+void InputField::select_all() {
+  anchor_ = 0;
+  caret_ = text_.size();
+  sync_visuals();
 }
 
 void InputField::line_break() {
@@ -389,6 +454,7 @@ void InputField::configure(const nlohmann::json& j) {
   multiline = j.value("multiline", false);
   character_limit = j.value("character_limit", kDefaultCharacterLimit);
   text_ = within_limit(j.value("text", ""), character_limit);
+  caret_ = anchor_ = text_.size();
   on_changed = parse_calls(j, "on_changed");
   on_end_edit = parse_calls(j, "on_end_edit");
 }

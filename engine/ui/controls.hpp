@@ -139,10 +139,21 @@ class InputField : public Selectable {
   bool focused() const;
   void focus();
   void blur();
-  // Keyboard input for the focused field.
+  // Keyboard input for the focused field. Typing replaces the selection (if any) at the caret.
   void type_text(const std::string& utf8);
   void backspace();
+  void delete_forward();
   void line_break();  // a line break where multi-line, else the end of editing
+  // The caret, a byte offset at a character boundary; the selection runs from the anchor to it.
+  // Setting the text from code puts the caret at its end.
+  std::size_t caret() const { return caret_; }
+  std::size_t anchor() const { return anchor_; }
+  // One character left (-1) or right (+1); `extend` keeps the anchor (Shift held).
+  void move_caret(int direction, bool extend);
+  // To the start or end of the caret's line.
+  void caret_home(bool extend);
+  void caret_end(bool extend);
+  void select_all();
 
   void pointer_down(const PointerEvent& e) override;
   void configure(const nlohmann::json& j) override;
@@ -151,7 +162,10 @@ class InputField : public Selectable {
 
  private:
   void sync_visuals();
+  // Replaces bytes [from, to) by `with` (within the character limit); the caret follows it.
+  void replace(std::size_t from, std::size_t to, const std::string& with);
   std::string text_;
+  std::size_t caret_ = 0, anchor_ = 0;
 };
 
 // The field that has the keyboard, if any.

@@ -57,9 +57,12 @@ bool focus_next(bool backward) {
   auto it = std::find(list.begin(), list.end(), g_ring);
   const long n = static_cast<long>(list.size());
   long i;
-  if (it == list.end()) i = backward ? n - 1 : 0;
-  else i = ((it - list.begin()) + (backward ? n - 1 : 1)) % n;
-  if (InputField* f = focused_input_field()) f->blur();  // Tab leaves a text field for the next control
+  if (it == list.end())
+    i = backward ? n - 1 : 0;
+  else
+    i = ((it - list.begin()) + (backward ? n - 1 : 1)) % n;
+  if (InputField* f = focused_input_field())
+    f->blur();  // Tab leaves a text field for the next control
   set_ring(list[static_cast<std::size_t>(i)]);
   return true;
 }
@@ -74,14 +77,22 @@ Object* focused_control() {
 bool press_focused() {
   Object* o = focused_control();
   if (!o) return false;
-  if (auto* b = o->get<Button>()) b->click();
-  else if (auto* t = o->get<Toggle>()) t->set_is_on(!t->is_on() || (t->group && !t->group->allow_switch_off));
-  else if (auto* f = o->get<InputField>()) f->focus();
-  else if (auto* d = o->get<Dropdown>()) d->open();
+  if (auto* b = o->get<Button>())
+    b->click();
+  else if (auto* t = o->get<Toggle>())
+    t->set_is_on(!t->is_on() || (t->group && !t->group->allow_switch_off));
+  else if (auto* f = o->get<InputField>())
+    f->focus();
+  else if (auto* d = o->get<Dropdown>())
+    d->open();
   return true;
 }
 
-void clear_focus() { set_ring(nullptr); }
-long focus_version() { return g_version; }
+void clear_focus() {
+  set_ring(nullptr);
+}
+long focus_version() {
+  return g_version;
+}
 
 }  // namespace engine::ui

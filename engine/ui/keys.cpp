@@ -32,6 +32,22 @@ bool key_down(const KeyPress& k) {
       case Key::kReturn:
         if (!k.repeat) f->line_break();
         return true;
+      case Key::kDelete:
+        f->delete_forward();
+        return true;
+      case Key::kLeft:
+      case Key::kRight:
+        f->move_caret(k.key == Key::kLeft ? -1 : 1, k.shift);
+        return true;
+      case Key::kHome:
+        f->caret_home(k.shift);
+        return true;
+      case Key::kEnd:
+        f->caret_end(k.shift);
+        return true;
+      case Key::kSelectAll:
+        f->select_all();
+        return true;
       case Key::kTab:
         break;  // moves on from the field
       default:

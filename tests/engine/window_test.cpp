@@ -96,10 +96,11 @@ class WindowTest : public ::testing::Test {
     e.tfinger.y = p.y;
     SDL_PushEvent(&e);
   }
-  void push_key(SDL_Keycode key) {
+  void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
   }
   void count_clicks(const std::string& path) {
@@ -174,6 +175,47 @@ TEST_F(WindowTest, KeyboardTypesIntoTheFocusedFieldAndEscapeLeavesIt) {
   EXPECT_FALSE(window_->quit_requested());
   engine::ui::request_quit();
   EXPECT_TRUE(window_->quit_requested()) << "the game's own quit ends the frame loop";
+}
+
+TEST_F(WindowTest, TextFieldsEditAtTheCaret) {
+  auto* field = harness_->find("MainCanvas/Field")->get<engine::InputField>();
+  push_mouse(SDL_MOUSEBUTTONDOWN, window_point("MainCanvas/Field"));
+  push_mouse(SDL_MOUSEBUTTONUP, window_point("MainCanvas/Field"));
+  pump(2);
+  ASSERT_TRUE(field->focused());
+  auto type = [&](const char* t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", t);
+    SDL_PushEvent(&e);
+    pump();
+  };
+  auto keys = [&](SDL_Keycode k, int times = 1, Uint16 mod = KMOD_NONE) {
+    for (int i = 0; i < times; ++i) push_key(k, mod);
+    pump();
+  };
+  type("hello w\xC3\xB6rld");
+  keys(SDLK_HOME);
+  keys(SDLK_RIGHT, 5);
+  type(",");
+  EXPECT_EQ(field->text(), "hello, w\xC3\xB6rld");
+  keys(SDLK_END);
+  keys(SDLK_LEFT, 5, KMOD_LSHIFT);  // five characters, one of them two bytes long
+  type("there");
+  EXPECT_EQ(field->text(), "hello, there");
+  keys(SDLK_LEFT, 5);
+  keys(SDLK_DELETE);
+  keys(SDLK_BACKSPACE, 2);
+  EXPECT_EQ(field->text(), "hellohere");
+  EXPECT_EQ(field->caret(), 5u);
+  keys(SDLK_a, 1, KMOD_LCTRL);
+  keys(SDLK_DELETE);
+  EXPECT_EQ(field->text(), "");
+  ASSERT_EQ(SDL_SetClipboardText("pasted text"), 0) << SDL_GetError();
+  keys(SDLK_v, 1, KMOD_LCTRL);
+  EXPECT_EQ(field->text(), "pasted text");
+  keys(SDLK_LEFT);
+  EXPECT_EQ(field->text(), "pasted text") << "arrows in a field move the caret, nothing else";
 }
 
 TEST_F(WindowTest, ClosingTheWindowAsksTheGameFirst) {

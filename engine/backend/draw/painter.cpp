@@ -378,6 +378,7 @@ struct Painter::Impl {
       sig.add(t.align);
       sig.add(t.valign);
       sig.add(caret);
+      sig.add(caret && caret_field ? static_cast<long>(caret_field->caret()) : -1L);
       return;
     }
     const TextBlock* b = texts.get(t.text, std::min(px, 1024), rw, align);
@@ -396,9 +397,12 @@ struct Painter::Impl {
       SDL_Rect d = to_sdl(block);
       SDL_RenderCopy(renderer, b->texture, nullptr, &d);
     }
-    if (caret && !b->line_widths.empty()) {
-      std::size_t last = b->line_widths.size() - 1;
-      int x = left + b->line_x(last) + b->line_widths[last];
+    // The caret stands after the text before it: that part laid out alone ends where it is.
+    const std::size_t at = caret && caret_field ? std::min(caret_field->caret(), t.text.size()) : t.text.size();
+    const TextBlock* upto = at == t.text.size() ? b : at == 0 ? nullptr : texts.get(t.text.substr(0, at), std::min(px, 1024), rw, align);
+    if (caret && (upto ? !upto->line_widths.empty() : !b->line_widths.empty())) {
+      const std::size_t last = upto ? upto->line_widths.size() - 1 : 0;
+      const int x = upto ? left + upto->line_x(last) + upto->line_widths[last] : left + b->line_x(0);
       int line_top = top - static_cast<int>(last) * b->line_skip;
       int cw = std::max(1, px / 14);
       before_draw(false);
