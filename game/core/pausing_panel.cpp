@@ -5,14 +5,16 @@
 namespace game {
 
 bool PausingPanel::open(const engine::Object* panel) {
-  if (open_ && open_ != panel) return false;
+  // A panel the scene does not have (or its manager has not bound yet: a tap can reach a button
+  // in the frame a scene starts) would stop time with nothing on screen to close.
+  if (!panel || (open_ && open_ != panel)) return false;
   open_ = panel;
   engine::time::set_scale(0);
   return true;
 }
 
 bool PausingPanel::close(const engine::Object* panel) {
-  if (open_ != panel) return false;
+  if (!panel || open_ != panel) return false;
   open_ = nullptr;
   engine::time::set_scale(1);
   return true;

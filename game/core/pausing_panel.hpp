@@ -13,7 +13,8 @@ namespace game {
 
 class PausingPanel {
  public:
-  // True when `panel` may open (none open, or it is the open one again): time is stopped then.
+  // True when `panel` may open (it exists, and none is open or it is the open one again): time is
+  // stopped then.
   bool open(const engine::Object* panel);
   // True when `panel` was the open one: it is closed and time runs again.
   bool close(const engine::Object* panel);

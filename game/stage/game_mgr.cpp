@@ -9,6 +9,7 @@
 #include "engine/sys/dump.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/system.hpp"
+#include "engine/time/time.hpp"
 #include "game/stage/stage_access.hpp"
 
 namespace game {
@@ -58,6 +59,9 @@ void GameMgr::awake() {
     return;
   }
   singleton = this;
+  // A scene starts with no panel open, so with time running: a panel opened in the last frames of
+  // the scene before (during the jump's fade; found by the monkey) must not leave it stopped here.
+  engine::time::set_scale(1);
 }
 
 void GameMgr::on_destroy() {

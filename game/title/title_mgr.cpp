@@ -34,6 +34,8 @@ void TitleMgr::awake() {
     return;
   }
   singleton = this;
+  // A scene starts with no panel open, so with time running (see GameMgr::awake).
+  engine::time::set_scale(1);
 }
 
 void TitleMgr::on_destroy() {
@@ -81,6 +83,9 @@ void TitleMgr::update() {
 }
 
 void TitleMgr::lo_launch(int gameNo, const std::string& stageName) {
+  // A start button reached while a panel slides in over it (found by the monkey) would carry the
+  // panel's stopped time into the stage, where no panel is open to run it again: it is ignored.
+  if (lo_pausing.current()) return;
   // The old stage manager went with its scene; the next stage scene brings its own.
   GameMgr::singleton = nullptr;
   if (ComObj::singleton) ComObj::singleton->pu_comvs.actv_gameNo = static_cast<std::int8_t>(gameNo);

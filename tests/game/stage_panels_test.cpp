@@ -62,6 +62,18 @@ TEST_F(StageMenus, OnePausingPanelAtATime) {
   }
 }
 
+// Found by the monkey: a tap that starts a stage can press a button of the new scene before its
+// manager has bound the panels; that once stopped time with no panel on screen.
+TEST_F(StageMenus, APanelNotBoundStopsNoTime) {
+  mgr().pu_ItemsPanel = nullptr;
+  mgr().pu_ExplainPanel = nullptr;
+  mgr().Button_Items();
+  mgr().Button_Explain(0, 0);
+  EXPECT_EQ(engine::time::scale(), 1);
+  mgr().Button_ItemsExit();
+  EXPECT_EQ(engine::time::scale(), 1);
+}
+
 TEST_F(StageMenus, MessageOverPauseLeavesTheGamePaused) {
   ASSERT_EQ(h.tap("PauseButton"), "");
   h.frames(20);  // the panel slides in on real time

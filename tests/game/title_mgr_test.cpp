@@ -162,6 +162,30 @@ TEST_P(StageLaunch, StageButtonSetsTheStageAndJumpsAfterTheFade) {
 
 INSTANTIATE_TEST_SUITE_P(Title, StageLaunch, ::testing::Values(0, 1, 2));
 
+// Found by the monkey: a stage button reached while the manual slides in over it once took the
+// stopped time of the manual into the stage, with no panel there to run it again.
+TEST(TitleMgr, AStageButtonUnderAnOpeningPanelStartsNoStage) {
+  Harness h(title_content(), "Title", 540, 960);
+  h.frames(1);
+  TitleMgr::singleton->Button_Manual();
+  TitleMgr::singleton->Button_Gama02();
+  h.frames(20);
+  EXPECT_EQ(engine::World::get().scene_name(), "Title");
+  TitleMgr::singleton->Button_ManualExit();
+  EXPECT_EQ(engine::time::scale(), 1);
+}
+
+// Found by the monkey: the manual opened in the frame that ended a stage launch's fade took its
+// stopped time into the stage. A scene's manager starts it with time running.
+TEST(TitleMgr, AStageStartsWithTimeRunning) {
+  Harness h(testing_support::built_content_dir(), "Title", 1280, 720);
+  h.frames(1);
+  TitleMgr::singleton->Button_Manual();
+  ASSERT_EQ(engine::time::scale(), 0);
+  ASSERT_TRUE(engine::World::get().load_scene_now("Game02"));
+  EXPECT_EQ(engine::time::scale(), 1);
+}
+
 TEST(TitleMgr, SecondStageButtonDuringTheFadeWins) {
   Harness h(title_content(), "Title", 540, 960);
   h.frames(1);
