@@ -45,7 +45,9 @@ std::string path_of(const engine::Object& o) {
 }
 
 // What must hold after every action; "" when it does.
-std::string broken_invariant(long frames_before) {
+// just_loaded: the scene changed during the action, so its manager has not started (and reset the
+// stage's state) yet.
+std::string broken_invariant(long frames_before, bool just_loaded) {
   if (engine::time::frame_count() <= frames_before) return "the frame loop did not advance";
   const game::ComObj* com = game::ComObj::singleton;
   if (!com) return "no common object";
@@ -54,7 +56,7 @@ std::string broken_invariant(long frames_before) {
     return "actv_gameNo " + std::to_string(cv.actv_gameNo);
   const auto& stage = com->pu_escvs[static_cast<std::size_t>(cv.actv_gameNo)];
   // The inventory and the item records agree both ways (in a stage; the title has no inventory).
-  if (game::GameMgr::singleton) {
+  if (game::GameMgr::singleton && !just_loaded) {
     for (std::size_t k = 0; k < com->pu_itemtblvs.size(); ++k) {
       const int n = com->pu_itemtblvs[k].sts;
       if (n < 0) continue;
@@ -91,7 +93,7 @@ std::string broken_invariant(long frames_before) {
       open = m->lo_pausing.current() || shown(m->pu_MsgPanel) || shown(m->pu_GameoverPanel);
     if (const auto* t = game::TitleMgr::singleton)
       open = open || t->lo_pausing.current() || shown(t->pu_MsgPanel);
-    if (!open) return "time scale 0 with no pausing panel open";
+    if (!open) return "time scale 0 with no pausing panel open in " + World::get().scene_name();
   }
   return "";
 }
@@ -123,6 +125,7 @@ int run_monkey(engine::backend::Backend& backend, long taps, unsigned long seed,
   const auto t0 = std::chrono::steady_clock::now();
   for (long step = 1; step <= taps; ++step) {
     const long frames_before = engine::time::frame_count();
+    const std::string scene_before = world.scene_name();
     screen = world.screen_size();
     char line[160];
     const int what = pick(100);
@@ -174,7 +177,7 @@ int run_monkey(engine::backend::Backend& backend, long taps, unsigned long seed,
       frames(n);
     }
     replay.emplace_back(line);
-    std::string broken = broken_invariant(frames_before);
+    std::string broken = broken_invariant(frames_before, world.scene_name() != scene_before);
     if (broken.empty() && step % 1000 == 0 && rss_kib() - rss_start > kMaxGrowthKiB)
       broken = "memory grew by " + std::to_string((rss_kib() - rss_start) / 1024) + " MiB";
     if (!broken.empty()) {
