@@ -177,11 +177,6 @@ void World::frame(float real_dt) {
   time::begin_frame(real_dt);
   update_canvases();
 
-  std::vector<PointerEvent> events;
-  events.swap(input_);
-  for (const PointerEvent& e : events)
-    if (input_handler_) input_handler_(e);
-
   // Behaviours that may have gone (destroyed, deactivated) are skipped by checking the object
   // again just before each call; a destroyed object is only freed at the end of the frame.
   auto usable = [](Behaviour* b) {
@@ -189,13 +184,24 @@ void World::frame(float real_dt) {
   };
   // Each pass takes the list as it is when the pass begins: a behaviour made during one pass
   // joins the next.
-  if (unstarted_ > 0)
-    for (Behaviour* b : components_of<Behaviour>())
-      if (b->awoken_ && !b->started_ && usable(b)) {
-        b->started_ = true;
-        --unstarted_;
-        b->start();
-      }
+  auto start_new = [&] {
+    if (unstarted_ > 0)
+      for (Behaviour* b : components_of<Behaviour>())
+        if (b->awoken_ && !b->started_ && usable(b)) {
+          b->started_ = true;
+          --unstarted_;
+          b->start();
+        }
+  };
+  // What exists before the taps of this frame has started before it gets one: a scene loaded at
+  // the end of the last frame has bound its objects by the time a tap reaches them. What the taps
+  // make starts in the pass after them, in this same frame.
+  start_new();
+  std::vector<PointerEvent> events;
+  events.swap(input_);
+  for (const PointerEvent& e : events)
+    if (input_handler_) input_handler_(e);
+  start_new();
   for (Behaviour* b : components_of<Behaviour>())
     if (b->started_ && b->updates_ && b->enabled && usable(b)) b->update();
   for (Behaviour* b : components_of<Behaviour>())

@@ -114,6 +114,21 @@ TEST_F(WorldTest, FramesFollowEveryChangeOfTheTree) {
   EXPECT_EQ(frame(), (V{"C.update"}));
 }
 
+// A scene's manager binds its objects when it starts; a tap that arrives in the first frame of a
+// scene must find it started, or the handler works on nothing bound.
+TEST_F(WorldTest, ATapInTheFirstFrameFindsTheBehavioursStarted) {
+  Object& r = root();
+  std::vector<std::string> events;
+  r.add<Probe>().events = &events;
+  World::get().wake_subtree(r);
+  World::get().set_input_handler([&](const engine::PointerEvent&) { events.push_back("tap"); });
+  World::get().queue_pointer({engine::PointerEvent::Kind::kDown, {200, 150}, 0});
+  World::get().frame(1 / 60.0f);
+  EXPECT_EQ(events, (std::vector<std::string>{"Root.awake", "Root.start", "tap", "Root.update"}));
+  World::get().clear();  // while `events` still lives: the probe writes to it when it goes
+  engine::ui::install();
+}
+
 TEST_F(WorldTest, HitTestTakesTheTopmostGraphicAndRespectsNestedMasks) {
   Object& r = root();
   Object& low = box(r, "Low", 0, 0, 100, 100);
