@@ -157,10 +157,11 @@ void legibility(const stage::Stage& original, const std::string& path) {
     places.push_back(std::move(pl));
   }
   for (auto& a : s.actions) {
-    for (auto* list : {&a.look}) {
+    {
+      // What the look draws in every chip is measured as the resting chip shows it.
       Place pl{a.room, &a, a.sheet_chip < 0 ? 0 : a.sheet_chip, {}};
       for (const char* key : {"shapes", "contents"})
-        if (list->contains(key)) find_texts(measure, (*list)[key], a.r.x, a.r.y, 1, pl.found);
+        if (a.look.contains(key)) find_texts(measure, a.look[key], a.r.x, a.r.y, 1, pl.found);
       places.push_back(std::move(pl));
     }
     for (int c = 0; c < static_cast<int>(a.chips.size()); ++c) {

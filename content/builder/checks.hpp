@@ -1,5 +1,6 @@
-// Checks of what a player sees, made on the pictures themselves: close-ups that tell the truth about
-// every state. Each throws std::runtime_error with one line per fault found.
+// Checks of what a player sees, made on the pictures and shapes of a stage description: close-ups
+// that tell the truth in every state, texts that can be read, and nothing drawn as if it opens where
+// no tap answers. Each throws std::runtime_error with one line per fault found.
 #pragma once
 
 #include <string>
