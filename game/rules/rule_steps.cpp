@@ -38,8 +38,8 @@ Condition operator&&(Condition a, Condition b) {
       [a = std::move(a), b = std::move(b)](const Tap& tap) { return a(tap) && b(tap); });
 }
 
-std::string check_line(const std::string& operation, int result) {
-  return "Esc_ActClickBaseListener lo_clickrtn() ★★★Have To Check★★★ " + operation +
+std::string check_line(const Tap& tap, const std::string& operation, int result) {
+  return std::string(tap.listener) + " lo_clickrtn() ★★★Have To Check★★★ " + operation +
          " sts:" + std::to_string(result);
 }
 
@@ -89,7 +89,7 @@ Step get_item(std::int8_t n) {
     const std::int8_t result = tap.com.pu_esc_item_get(n);
     if (result == 0) return Flow::kGoOn;
     // A full inventory has already told the player; the item's click area stays for another try.
-    engine::log::write(check_line("pu_esc_item_get", result));
+    engine::log::write(check_line(tap, "pu_esc_item_get", result));
     return Flow::kStop;
   };
 }
@@ -116,7 +116,7 @@ Step use_up(std::int8_t n) {
   return [n](Tap& tap) {
     const std::int8_t result = tap.com.pu_esc_item_del(n);
     if (result == 0) return Flow::kGoOn;
-    engine::log::write(check_line("pu_esc_item_del", result));
+    engine::log::write(check_line(tap, "pu_esc_item_del", result));
     return Flow::kStop;
   };
 }
@@ -126,6 +126,10 @@ Step discard(std::int8_t n) {
     tap.com.pu_esc_item_del(n);  // an item that is not held is simply not removed
     return Flow::kGoOn;
   };
+}
+
+Step remove_or_stop(std::int8_t n) {
+  return [n](Tap& tap) { return tap.com.pu_esc_item_del(n) == 0 ? Flow::kGoOn : Flow::kStop; };
 }
 
 Step refuse() {

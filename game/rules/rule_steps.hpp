@@ -16,13 +16,15 @@ class GameMgr;
 
 namespace game::rules {
 
-// One tap on an action: the tapped action and click, in the record of the stage being played.
+// One tap, in the record of the stage being played: on an action (the tapped action and click),
+// or on the item view (no action: both are -1). `listener` names the listener in check lines.
 struct Tap {
   ComObj& com;
   GameMgr& mgr;
   pu_EscVars& stage;
   std::int8_t act;
   std::int8_t click;
+  const char* listener = "Esc_ActClickBaseListener";
 
   actsVars& action() const;
 };
@@ -65,6 +67,8 @@ Step take_item(std::int8_t n);
 Step use_up(std::int8_t n);
 // The item out of the inventory if it is there; the row goes on either way.
 Step discard(std::int8_t n);
+// The item out of the inventory, or the row ends without a line.
+Step remove_or_stop(std::int8_t n);
 // The locked sound, and the row ends.
 Step refuse();
 // The code-input panel of input k, unless it is solved already.
@@ -106,6 +110,6 @@ Condition action_in_state(std::int8_t m, std::int8_t v);
 Condition click_bit_set(int p);
 
 // The line written when an inventory operation of a rule does not give 0.
-std::string check_line(const std::string& operation, int result);
+std::string check_line(const Tap& tap, const std::string& operation, int result);
 
 }  // namespace game::rules

@@ -93,6 +93,29 @@ void run_rules(const Rules& rules, Tap& tap) {
   }
 }
 
+void run_item_view_rules(const ItemViewRules& rules, std::int8_t item, std::int8_t state, Tap& tap) {
+  for (const ItemViewRule& r : rules) {
+    if (r.item != item || r.state != state) continue;
+    if (!r.when(tap)) return;
+    for (const Step& step : r.steps)
+      if (step(tap) == Flow::kStop) break;
+    return;
+  }
+}
+
+const ItemViewRules* item_view_rules_of_stage(std::int8_t stage) {
+  switch (stage) {
+    case 0:
+      return &stage0_item_view_rules();
+    case 1:
+      return &stage1_item_view_rules();
+    case 2:
+      return &stage2_item_view_rules();
+    default:
+      return nullptr;
+  }
+}
+
 const Rules* rules_of_stage(std::int8_t stage) {
   switch (stage) {
     case 0:

@@ -19,6 +19,16 @@ struct Rule {
 };
 using Rules = std::vector<Rule>;
 
+// One row of the item view: for a tap on the area of picture state `state` of the shown item
+// `item` whose condition holds, the steps in order. The tap has no action.
+struct ItemViewRule {
+  std::int8_t item;
+  std::int8_t state;
+  Condition when;
+  Steps steps;
+};
+using ItemViewRules = std::vector<ItemViewRule>;
+
 // The action or click numbers of one table row: one number, or several ("4, 5, 6").
 struct Numbers {
   // Implicit on purpose: a row names a single action or click as a plain number.
@@ -83,11 +93,19 @@ Steps stage_clear();
 // holds, its steps in order until one ends the row.
 void run_rules(const Rules& rules, Tap& tap);
 
+// Handles one tap on the item view: the row of the shown item and the tapped area's picture
+// state, if the table has one and its condition holds, its steps in order until one ends the row.
+void run_item_view_rules(const ItemViewRules& rules, std::int8_t item, std::int8_t state, Tap& tap);
+
 // The tables of the three stages, indexed by the stage number.
 const Rules& stage0_rules();
 const Rules& stage1_rules();
 const Rules& stage2_rules();
+const ItemViewRules& stage0_item_view_rules();
+const ItemViewRules& stage1_item_view_rules();
+const ItemViewRules& stage2_item_view_rules();
 // The table of a stage number; nullptr for a number that is no stage.
 const Rules* rules_of_stage(std::int8_t stage);
+const ItemViewRules* item_view_rules_of_stage(std::int8_t stage);
 
 }  // namespace game::rules

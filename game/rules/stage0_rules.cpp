@@ -59,6 +59,19 @@ const Rules& stage0_rules() {
   });
   return rules;
 }
+
+// The item view: item, picture state, condition, steps (raise_item(n, 1) moves the tapped item on
+// to its next picture).
+const ItemViewRules& stage0_item_view_rules() {
+  static const ItemViewRules rules = {
+      {1, 0, item_selected(2), {use_up(2), unselect(), sound("se_Jya"), raise_item(1, 1)}},
+      {1, 1, item_selected(0), {use_up(0), unselect(), sound("se_OpenMetal"), raise_item(1, 1)}},
+      {3, 0, action_in_state(24, 3), {sound("se_Jya"), raise_item(3, 1)}},
+      {5, 0, action_in_state(24, 3), {sound("se_Jya"), raise_item(5, 1)}},
+      {7, 0, action_in_state(24, 3), {sound("se_Jya"), raise_item(7, 1)}},
+  };
+  return rules;
+}
 // clang-format on
 
 }  // namespace game::rules

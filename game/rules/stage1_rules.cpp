@@ -76,6 +76,22 @@ const Rules& stage1_rules() {
   });
   return rules;
 }
+
+// The item view: item, picture state, condition, steps (raise_item(n, 1) moves the tapped item on
+// to its next picture).
+const ItemViewRules& stage1_item_view_rules() {
+  static const ItemViewRules rules = {
+      {1, 0, always, {sound("se_Paper"), raise_item(1, 1)}},
+      {1, 1, item_selected(4), {unselect(), sound("se_Cut"), raise_item(1, 1)}},
+      {2, 0, item_selected(4), {unselect(), sound("se_Cut"), raise_item(2, 1)}},
+      {2, 1, always, {sound("se_ItemGet"), raise_item(2, 1)}},
+      {2, 2, item_selected(3), {unselect(), sound("se_Jya"), raise_item(2, 1)}},
+      {5, 0, item_selected(0), {use_up(0), unselect(), sound("se_Jya"), raise_item(5, 1)}},
+      {5, 1, item_selected(7), {use_up(7), unselect(), sound("se_OpenMetal"), raise_item(5, 1)}},
+      {5, 2, always, {remove_or_stop(5), unselect(), get_item(8), show_item(8), sound("se_ItemGet")}},
+  };
+  return rules;
+}
 // clang-format on
 
 }  // namespace game::rules

@@ -96,6 +96,27 @@ const Rules& stage2_rules() {
   });
   return rules;
 }
+
+// The item view: item, picture state, condition, steps (raise_item(n, 1) moves the tapped item on
+// to its next picture).
+const ItemViewRules& stage2_item_view_rules() {
+  static const ItemViewRules rules = {
+      {1, 0, always, {sound("se_Paper"), raise_item(1, 1)}},
+      {1, 1, item_selected(4), {unselect(), sound("se_Cut"), raise_item(1, 1)}},
+      {2, 0, item_selected(4), {unselect(), sound("se_Cut"), raise_item(2, 1)}},
+      {2, 1, always, {sound("se_ItemGet"), raise_item(2, 1)}},
+      {2, 2, item_selected(3), {unselect(), sound("se_Jya"), raise_item(2, 1)}},
+      {3, 0, always, {unselect(), sound("se_Jya"), raise_item(3, 1)}},
+      // Item 6 is used up whether it is selected or not.
+      {5, 0, always, {use_up(6), unselect(), sound("se_Jya"), raise_item(5, 1)}},
+      {5, 1, item_selected(7), {use_up(7), unselect(), sound("se_OpenMetal"), raise_item(5, 1)}},
+      {5, 2, always, {remove_or_stop(5), unselect(), get_item(8), show_item(8)}},
+      {9, 0, item_selected(8), {use_up(8), unselect(), sound("se_Jya"), raise_item(9, 1)}},
+      {9, 1, item_selected(3), {use_up(3), unselect(), sound("se_Jya"), raise_item(9, 1)}},
+      {9, 2, item_selected(2), {unselect(), sound("se_OpenMetal"), raise_item(9, 1)}},
+  };
+  return rules;
+}
 // clang-format on
 
 }  // namespace game::rules
