@@ -4,9 +4,11 @@
 
 namespace engine::dump {
 namespace {
+// Never destroyed: objects with static lifetime (a backend kept by a fuzz target or a test) remove
+// their providers at exit, after function statics made later than them are gone.
 std::map<std::string, std::function<nlohmann::json()>>& list() {
-  static std::map<std::string, std::function<nlohmann::json()>> l;
-  return l;
+  static auto* l = new std::map<std::string, std::function<nlohmann::json()>>;
+  return *l;
 }
 }  // namespace
 

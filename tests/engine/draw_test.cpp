@@ -536,4 +536,16 @@ TEST(WrapText, BreaksAtSpacesLineBreaksAndInsideLongWords) {
   for (const WrapCase& c : cases) EXPECT_EQ(engine::draw::wrap_text(c.text, c.width, measure), c.lines) << c.text;
 }
 
+// A backend kept in a static (as a fuzz target keeps one) is made before the dump's list and
+// destroyed after it: its painter's provider must still be removable at exit (the sanitizer build
+// sees the use after free this once was).
+struct ProviderRemovedAtExit {
+  ~ProviderRemovedAtExit() { engine::dump::remove_provider("removed at exit"); }
+} removed_at_exit;
+
+TEST(DumpProviders, CanBeRemovedByObjectsThatOutliveTheList) {
+  engine::dump::add_provider("removed at exit", [] { return nlohmann::json(1); });
+  EXPECT_EQ(engine::dump::providers()["removed at exit"], 1);
+}
+
 }  // namespace

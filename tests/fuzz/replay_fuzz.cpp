@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> lines;
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   for (std::string line; std::getline(in, line);) {
-    const std::string first = line.substr(0, line.find(' '));
+    // The first word as the runner splits it: a leading blank or tab does not hide a shot.
+    std::string first;
+    std::istringstream(line) >> first;
     if (first == "frames" || first == "seconds" || first == "shot") continue;
     lines.push_back(line);
   }
