@@ -18,6 +18,7 @@
 #include "engine/backend/backend.hpp"
 #include "engine/core/world.hpp"
 #include "engine/net/http.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/platform/program.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/store/kv_store.hpp"
@@ -46,6 +47,11 @@ std::optional<std::string> own_content_dir() {
 }
 
 int run(const app::Options& o) {
+  const std::unique_ptr<engine::platform::Platform> platform = engine::platform::make_native();
+  engine::platform::set_current(platform.get());
+  struct Unset {
+    ~Unset() { engine::platform::set_current(nullptr); }
+  } unset;
   const std::optional<std::string> own_content = own_content_dir();
   if (!o.content_dir && !own_content) {
     const auto dir = engine::platform::program_dir();
@@ -57,7 +63,7 @@ int run(const app::Options& o) {
   // The solver clears stages, which records progress: it keeps to a folder of its own.
   std::string data_dir = o.data_dir   ? *o.data_dir
                          : o.solve ? (fs::temp_directory_path() / ("escape-solve-" + std::to_string(::getpid()))).string()
-                                   : engine::backend::default_data_dir();
+                                   : platform->default_data_dir();
   std::error_code ec;
   fs::create_directories(data_dir, ec);
   if (ec) {

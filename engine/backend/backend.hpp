@@ -53,7 +53,4 @@ std::unique_ptr<Backend> make_headless(const Options& o);
 // Icons/escape-rooms-64.png, when there is one, as its icon.
 std::unique_ptr<Backend> make_window(const Options& o, std::string* error);
 
-// The player's data folder: SDL's preference path for the game.
-std::string default_data_dir();
-
 }  // namespace engine::backend

@@ -4,13 +4,11 @@
 #include "engine/net/http.hpp"
 
 #include <curl/curl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/platform.hpp"
 #include "engine/sys/settings.hpp"
 
 namespace engine::net {
@@ -58,26 +56,6 @@ void append_encoded(std::string& out, const std::string& text) {
   }
 }
 
-// A usable interface: up, running, not loopback, with an IPv4 address or a routable IPv6 one
-// (a link-local IPv6 address alone appears on links that reach nothing).
-bool system_has_network() {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return false;
-  bool found = false;
-  for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
-    if (!a->ifa_addr) continue;
-    const unsigned flags = a->ifa_flags;
-    if (!(flags & IFF_UP) || !(flags & IFF_RUNNING) || (flags & IFF_LOOPBACK)) continue;
-    if (a->ifa_addr->sa_family == AF_INET) {
-      found = true;
-    } else if (a->ifa_addr->sa_family == AF_INET6) {
-      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a->ifa_addr);
-      found = !IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr) && !IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
-    }
-  }
-  freeifaddrs(list);
-  return found;
-}
 
 }  // namespace
 
@@ -240,7 +218,7 @@ bool reachable() {
   const bool if_true = settings::get_bool(settings::kNetReachable, true);
   const bool if_false = settings::get_bool(settings::kNetReachable, false);
   if (if_true == if_false) return if_true;
-  return system_has_network();
+  return platform::current().network_reachable();
 }
 
 }  // namespace engine::net

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "engine/platform/platform.hpp"
 #include "engine/sys/log.hpp"
 
 namespace engine::res {
@@ -43,6 +44,7 @@ bool safe(std::string_view path) {
 
 void set_content_dir(const std::string& d) {
   dir() = d;
+  platform::current().set_content_root(d);
   json_cache().clear();
   reported().clear();
 }

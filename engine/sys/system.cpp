@@ -1,10 +1,6 @@
-// Device facts from POSIX (hostname, uname), build facts from compile definitions, and the
-// device identifier file.
+// Device facts from the platform, build facts from compile definitions, and the device
+// identifier file.
 #include "engine/sys/system.hpp"
-
-#include <limits.h>
-#include <sys/utsname.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -13,6 +9,7 @@
 #include <sstream>
 
 #include "engine/platform/files.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/settings.hpp"
 
@@ -29,7 +26,6 @@ namespace {
 struct State {
   std::string data_dir;
   std::string device_id;  // cached for the current data folder
-  std::function<void(const std::string&)> url_opener;
 };
 State& state() {
   static State s;
@@ -80,6 +76,7 @@ const std::string& data_dir() { return state().data_dir; }
 std::string device_id() {
   State& s = state();
   if (!s.device_id.empty()) return s.device_id;
+  if (auto own = platform::current().device_id(); own && !own->empty()) return s.device_id = *own;
   if (s.data_dir.empty()) {
     s.device_id = new_device_id();
     log::write("device id: no data folder; the id lasts for this run only");
@@ -103,30 +100,17 @@ std::string device_id() {
   return s.device_id;
 }
 
-std::string device_name() {
-  char buf[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(buf, sizeof buf - 1) != 0) return "unknown";
-  return buf;
-}
-
-std::string os_text() {
-  utsname u{};
-  if (::uname(&u) != 0) return "unknown";
-  return std::string(u.sysname) + " " + u.release;
-}
+std::string device_name() { return platform::current().device_name(); }
+std::string os_text() { return platform::current().os_text(); }
 
 std::string product_name() { return ESCAPE_PRODUCT_NAME; }
 std::string version_text() { return ESCAPE_VERSION; }
 
 int local_millisecond() {
   // Time zones differ from UTC by whole minutes, so the millisecond part is the same in both.
-  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  auto since_epoch = platform::current().wall_clock().time_since_epoch();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count() % 1000;
   return static_cast<int>(ms < 0 ? ms + 1000 : ms);
-}
-
-void set_url_opener(std::function<void(const std::string&)> opener) {
-  state().url_opener = std::move(opener);
 }
 
 namespace {
@@ -150,11 +134,8 @@ std::string openable_here(const std::string& url) {
 
 void open_url(const std::string& url) {
   const std::string target = openable_here(url);
-  if (auto& opener = state().url_opener) {
-    opener(target);
-  } else {
-    log::write("open url: " + target);
-  }
+  std::string why;
+  if (!platform::current().open_url(target, &why)) log::write("open url " + target + " failed: " + why);
 }
 
 }  // namespace engine::sys

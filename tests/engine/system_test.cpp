@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/headless/headless_platform.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/settings.hpp"
 
@@ -70,12 +71,11 @@ TEST_F(SystemTest, UnreadableDeviceIdFileIsReplaced) {
   EXPECT_EQ(engine::sys::device_id(), id);
 }
 
-TEST(System, OpenUrlGoesToOpenerElseToLog) {
+TEST(System, OpenUrlGoesToThePlatformAndItsRefusalToTheLog) {
+  engine::platform::Headless platform;
+  engine::platform::set_current(&platform);
   std::vector<std::string> lines;
   int sink = engine::log::add_sink([&](std::string_view l) { lines.emplace_back(l); });
-  engine::sys::open_url("https://example.org/a");
-  std::vector<std::string> opened;
-  engine::sys::set_url_opener([&](const std::string& url) { opened.push_back(url); });
   engine::sys::open_url("https://example.org/b");
   // The store's own links have no opener on a desktop: its web page stands in, and the log
   // says so; without a web page set the link goes on as it is.
@@ -83,14 +83,16 @@ TEST(System, OpenUrlGoesToOpenerElseToLog) {
   engine::settings::set(engine::settings::kStoreWebUrl, "");
   engine::sys::open_url("market://details?id=x");
   engine::settings::reset();
-  engine::sys::set_url_opener(nullptr);
+  platform.open_url_failure = "no opener";
+  engine::sys::open_url("https://example.org/c");
   engine::log::remove_sink(sink);
-  EXPECT_EQ(lines, (std::vector<std::string>{"open url: https://example.org/a",
-                                             "open url: market://details?id=x cannot be opened on this system; "
-                                             "opening https://play.google.com/store/apps/details?id=x instead"}));
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/b",
-                                              "https://play.google.com/store/apps/details?id=x",
-                                              "market://details?id=x"}));
+  engine::platform::set_current(nullptr);
+  EXPECT_EQ(lines, (std::vector<std::string>{"open url: market://details?id=x cannot be opened on this system; "
+                                             "opening https://play.google.com/store/apps/details?id=x instead",
+                                             "open url https://example.org/c failed: no opener"}));
+  EXPECT_EQ(platform.opened_urls, (std::vector<std::string>{"https://example.org/b",
+                                                            "https://play.google.com/store/apps/details?id=x",
+                                                            "market://details?id=x", "https://example.org/c"}));
 }
 
 TEST(System, FactsAreFilledIn) {

@@ -120,12 +120,9 @@ TEST_F(StageMenus, ExplanationIsPlacedByPositionOnly) {
 }
 
 TEST_F(StageMenus, ReviewButtonLogsTheLinkAndOpensTheStorePage) {
-  std::vector<std::string> opened;
-  engine::sys::set_url_opener([&](const std::string& url) { opened.push_back(url); });
   ASSERT_EQ(h.tap("ReviewButton"), "");
   h.frames(20);
   ASSERT_EQ(h.tap("ReviewPanel/ReviewOpenButton"), "");
-  engine::sys::set_url_opener(nullptr);
   const auto lines = h.log_lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
@@ -135,7 +132,7 @@ TEST_F(StageMenus, ReviewButtonLogsTheLinkAndOpensTheStorePage) {
                            engine::settings::get(engine::settings::kStoreId);
   EXPECT_EQ(lines[1], "open url: " + com().pu_review_url + " cannot be opened on this system; opening " + page +
                           " instead");
-  EXPECT_EQ(opened, std::vector<std::string>{page});
+  EXPECT_EQ(h.platform().opened_urls, std::vector<std::string>{page});
 }
 
 using StageInventory = StageTest;

@@ -198,8 +198,6 @@ TEST(TitleMgr, SecondStageButtonDuringTheFadeWins) {
 
 TEST(TitleMgr, ReviewAndPrivacyLinksOpenInTheSystem) {
   Harness h(title_content(), "Title", 540, 960);
-  std::vector<std::string> opened;
-  engine::sys::set_url_opener([&](const std::string& url) { opened.push_back(url); });
   engine::settings::set(engine::settings::kWebBaseUrl, "https://maker.example");
   h.frames(1);
 
@@ -207,10 +205,9 @@ TEST(TitleMgr, ReviewAndPrivacyLinksOpenInTheSystem) {
   ASSERT_EQ(h.tap("MainCanvas/MyPanel/AboutUsButton"), "");
   h.frames(kPanelFrames);
   ASSERT_EQ(h.tap("MainCanvas/AboutUsPanel/Abo_Button_Policy"), "");
-  engine::sys::set_url_opener(nullptr);
 
   // The store's own link has no opener on a desktop: the store's web page opens instead.
-  EXPECT_EQ(opened, (std::vector<std::string>{engine::settings::get(engine::settings::kStoreWebUrl) +
+  EXPECT_EQ(h.platform().opened_urls, (std::vector<std::string>{engine::settings::get(engine::settings::kStoreWebUrl) +
                                                   engine::settings::get(engine::settings::kStoreId),
                                               "https://maker.example/privacypolicy.html"}));
 }

@@ -26,6 +26,8 @@ Harness::Harness(const std::string& content_dir, const std::string& scene, int w
   std::random_device rd;
   data_dir_ = (fs::temp_directory_path() / ("escape-test-" + std::to_string(rd()))).string();
   fs::create_directories(data_dir_);
+  platform_ = engine::platform::make_headless(data_dir_);
+  engine::platform::set_current(platform_.get());
   engine::settings::reset();
   engine::settings::set(engine::settings::kFontFallback, built_content_dir() + "/Fonts/DejaVuSans.ttf");
   engine::sys::set_data_dir(data_dir_);
@@ -52,6 +54,7 @@ Harness::~Harness() {
   engine::World::get().clear();
   engine::log::remove_sink(sink_);
   engine::log::set_stderr(true);
+  engine::platform::set_current(nullptr);
   std::error_code ec;
   fs::remove_all(data_dir_, ec);
 }

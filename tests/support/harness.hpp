@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/world.hpp"
+#include "engine/platform/headless/headless_platform.hpp"
 
 namespace testing_support {
 
@@ -29,9 +30,12 @@ class Harness {
   // Log lines written since the last call.
   std::vector<std::string> log_lines();
   const std::string& data_dir() const { return data_dir_; }
+  // The null platform the harness runs on: the links opened, the network switch.
+  engine::platform::Headless& platform() { return *platform_; }
 
  private:
   std::string data_dir_;
+  std::unique_ptr<engine::platform::Headless> platform_;
   int sink_ = 0;
   std::vector<std::string> log_;
 };

@@ -98,12 +98,4 @@ class Headless : public Backend {
 
 std::unique_ptr<Backend> make_headless(const Options& o) { return std::make_unique<Headless>(o); }
 
-std::string default_data_dir() {
-  char* p = SDL_GetPrefPath("escape-rooms", "escape");
-  if (!p) return ".escape-data";
-  std::string out(p);
-  SDL_free(p);
-  return out;
-}
-
 }  // namespace engine::backend

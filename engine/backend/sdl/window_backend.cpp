@@ -40,19 +40,6 @@ constexpr double kFramePeriod = 1.0 / 60.0;
 // Below this the panels' smallest texts (16 px at 1280 x 720) would shrink under 12 px.
 constexpr int kMinWidth = 960, kMinHeight = 540;
 
-bool on_path(const char* program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::error_code ec;
-  for (std::size_t start = 0; start <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::filesystem::path dir = dirs.substr(start, end - start);
-    if (!dir.empty() && ::access((dir / program).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 void fit_canvases() {
   World& w = World::get();
   for (auto& r : w.roots())
@@ -84,23 +71,12 @@ class Window : public Backend {
       opened_audio_ = make_mixer_device(&audio_failure_);
       audio_ready_ = true;
     });
-    sys::set_url_opener([](const std::string& url) {
-#ifdef __linux__
-      // SDL hands the link to xdg-open and cannot tell when that is missing.
-      if (!on_path("xdg-open")) {
-        log::write("open url " + url + " failed: no xdg-open on this system (Debian: xdg-utils)");
-        return;
-      }
-#endif
-      if (SDL_OpenURL(url.c_str()) != 0) log::write("open url " + url + " failed: " + SDL_GetError());
-    });
     next_frame_ = Clock::now();
     SDL_DisplayMode mode;
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh_rate_ = mode.refresh_rate;
   }
 
   ~Window() override {
-    sys::set_url_opener(nullptr);
     if (audio_opener_.joinable()) audio_opener_.join();
     take_audio();
     if (own_audio_) audio::set_device(audio::make_silent_device());
