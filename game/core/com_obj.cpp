@@ -12,17 +12,11 @@
 
 namespace game {
 
-ComObj* ComObj::singleton = nullptr;
-
 void ComObj::awake() {
-  if (singleton && singleton != this) {
-    // A scene loaded again brings its own copy; the first one stays in charge.
-    object().destroy();
-    return;
-  }
+  // A scene loaded again brings its own copy; the first one stays in charge.
+  if (!take_charge()) return;
   if (object().parent()) object().set_parent(nullptr, true);
   object().survive_loads = true;
-  singleton = this;
 
   lc_canvas_seize_check();
 
@@ -52,16 +46,13 @@ void ComObj::awake() {
 }
 
 void ComObj::start() {
-  if (singleton != this) return;
+  if (!in_charge()) return;
   // The device identifier sent with contact messages, never in the clear.
   pu_myuniid = Enc::EncryptString(engine::sys::device_id());
 }
 
 void ComObj::on_destroy() {
-  if (singleton == this) {
-    singleton = nullptr;
-    engine::dump::remove_provider("ComObj");
-  }
+  if (give_up_charge()) engine::dump::remove_provider("ComObj");
 }
 
 void ComObj::update() {

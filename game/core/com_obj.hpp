@@ -5,13 +5,17 @@
 #include <string_view>
 #include <optional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/behaviour.hpp"
+#include "engine/ui/controls.hpp"
+#include "engine/ui/graphic.hpp"
 #include "game/core/esc_state.hpp"
 #include "game/core/pref_store.hpp"
+#include "game/core/single_instance.hpp"
 
 namespace game {
 
@@ -24,10 +28,31 @@ struct pu_webreqjson_t00 {
 // "sts" is not an integer within int (the record is then left as it was).
 std::optional<pu_webreqjson_t00> read_contact_reply(std::string_view body);
 
-class ComObj : public engine::Behaviour, public EscapeState {
+// What the inventory operations ask of the stage scene running now; the stage manager's
+// registration fills it in. Outside a stage scene each call does nothing.
+struct StageCalls {
+  std::function<void(const std::string&)> message;  // the message panel over the stage
+  std::function<void(std::int8_t)> draw_slot;       // one inventory slot drawn again
+  std::function<void()> draw_all_slots;
+};
+
+// The About form that the contact step reports into, as the title scene binds it; every part is
+// null outside the title.
+struct ContactForm {
+  engine::Text* status = nullptr;
+  engine::InputField* mail = nullptr;
+  engine::InputField* message = nullptr;
+  engine::Object* waiting_panel = nullptr;
+};
+
+class ComObj : public SingleInstance<ComObj>, public EscapeState {
  public:
+  static constexpr const char* kInstanceName = "common object";
   using Enc = game::Enc;
-  static ComObj* singleton;
+
+  // Filled in by the stage's and the title's registration, so that this object needs neither.
+  inline static StageCalls stage_calls;
+  inline static std::function<ContactForm()> contact_form;
 
   // Canvas geometry (canvas units unless "UI", which are screen units).
   engine::Object* pu_canv = nullptr;
@@ -92,11 +117,11 @@ class ComObj : public engine::Behaviour, public EscapeState {
   void audioVolumeSE(float volume);
   void commonSceneJump(const std::string& sceneName);
 
-  // Inventory operations on the current stage (game/items/inventory.cpp).
+  // Inventory operations on the current stage (inventory.cpp).
   std::int8_t pu_esc_item_get(std::int8_t my_itemno);
   std::int8_t pu_esc_item_del(std::int8_t my_itemno);
 
-  // The contact message (game/title/contact.cpp): the step of the frame update, the request
+  // The contact message (contact.cpp): the step of the frame update, the request
   // routine and the text encoding of the form fields.
   void lo_contact_step();
   engine::Routine lo_urlreq13_post(std::string my_url, std::string my_gameid, std::string my_mladr,
@@ -104,7 +129,7 @@ class ComObj : public engine::Behaviour, public EscapeState {
   static std::string lo_encodingForCGI(const std::string& text);
 
   // The record of the stage being played.
-  pu_EscVars& current_stage() { return pu_escvs.at(static_cast<std::size_t>(pu_comvs.actv_gameNo)); }
+  pu_EscVars& current_stage() { return pu_escvs.at(at_index(pu_comvs.actv_gameNo)); }
 
   // Everything the state dump shows under "ComObj".
   nlohmann::json dump_json() const;
@@ -112,5 +137,10 @@ class ComObj : public engine::Behaviour, public EscapeState {
  private:
   void lo_music_fade_step();
 };
+
+// The common object; throws when there is none.
+inline ComObj& com_obj() {
+  return ComObj::instance();
+}
 
 }  // namespace game

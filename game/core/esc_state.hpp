@@ -3,7 +3,9 @@
 // common object owns the one instance for the whole run.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace game {
@@ -13,6 +15,13 @@ namespace game {
 // a narrowing warning (the conversion is modular in C++20).
 constexpr std::int8_t as_int8(int v) {
   return static_cast<std::int8_t>(v);
+}
+
+// A state number as an index into the records. A negative one ("none") must not wrap round into a
+// valid index: it throws, which a tap's guard turns into the silent end of the tap.
+inline std::size_t at_index(std::int8_t n) {
+  if (n < 0) throw std::out_of_range("negative number " + std::to_string(n) + " used as an index");
+  return static_cast<std::size_t>(n);
 }
 
 // One room: for each arrow direction 0 to 3 the room it leads to, -1 for no arrow.

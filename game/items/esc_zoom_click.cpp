@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "game/core/com_obj.hpp"
-#include "game/items/tap_guard.hpp"
+#include "game/core/name_parse.hpp"
+#include "game/core/tap_guard.hpp"
 #include "game/stage/game_mgr.hpp"
-#include "game/stage/name_parse.hpp"
 
 namespace game {
 

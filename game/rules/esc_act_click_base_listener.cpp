@@ -2,10 +2,10 @@
 #include "game/rules/esc_act_click_base_listener.hpp"
 
 #include "game/core/com_obj.hpp"
-#include "game/items/tap_guard.hpp"
+#include "game/core/name_parse.hpp"
+#include "game/core/tap_guard.hpp"
 #include "game/rules/rule_table.hpp"
 #include "game/stage/game_mgr.hpp"
-#include "game/stage/name_parse.hpp"
 
 namespace game {
 

@@ -14,23 +14,17 @@ namespace game::rules {
 
 namespace {
 
-// State numbers index the records; a negative one must not wrap around into a valid index.
-std::size_t index(std::int8_t n) {
-  if (n < 0) throw std::out_of_range("negative number used as an index");
-  return static_cast<std::size_t>(n);
-}
-
 actsVars& action_of(Tap& tap, std::int8_t m) {
-  return tap.stage.actsvs.at(index(m));
+  return tap.stage.actsvs.at(at_index(m));
 }
 itemsVars& item_of(const Tap& tap, std::int8_t n) {
-  return tap.stage.itemsvs.at(index(n));
+  return tap.stage.itemsvs.at(at_index(n));
 }
 
 }  // namespace
 
 actsVars& Tap::action() const {
-  return stage.actsvs.at(index(act));
+  return stage.actsvs.at(at_index(act));
 }
 
 Condition operator&&(Condition a, Condition b) {
@@ -141,7 +135,7 @@ Step refuse() {
 
 Step open_input(std::int8_t k) {
   return [k](Tap& tap) {
-    if (tap.stage.inputsvs.at(index(k)).sts == 0) tap.mgr.Button_InputPanelShow(k);
+    if (tap.stage.inputsvs.at(at_index(k)).sts == 0) tap.mgr.Button_InputPanelShow(k);
     return Flow::kGoOn;
   };
 }
@@ -240,11 +234,11 @@ Condition item_held(std::int8_t n) {
 }
 
 Condition input_solved(std::int8_t k) {
-  return Condition([k](const Tap& tap) { return tap.stage.inputsvs.at(index(k)).sts < 0; });
+  return Condition([k](const Tap& tap) { return tap.stage.inputsvs.at(at_index(k)).sts < 0; });
 }
 
 Condition action_in_state(std::int8_t m, std::int8_t v) {
-  return Condition([m, v](const Tap& tap) { return tap.stage.actsvs.at(index(m)).sts == v; });
+  return Condition([m, v](const Tap& tap) { return tap.stage.actsvs.at(at_index(m)).sts == v; });
 }
 
 Condition click_bit_set(int p) {

@@ -10,13 +10,12 @@
 #include "engine/sys/log.hpp"
 #include "engine/sys/system.hpp"
 #include "engine/time/time.hpp"
+#include "game/core/com_obj.hpp"
 #include "game/stage/stage_access.hpp"
 
 namespace game {
-using stage_detail::com;
 using stage_detail::scene_object;
 
-GameMgr* GameMgr::singleton = nullptr;
 
 namespace {
 
@@ -53,29 +52,34 @@ nlohmann::json object_names(const engine::Object* const* first, std::size_t n, b
 }  // namespace
 
 void GameMgr::awake() {
-  if (singleton && singleton != this) {
-    // The manager already running this scene stays bound; the newcomer removes itself.
-    object().destroy();
-    return;
-  }
-  singleton = this;
+  // The manager already running this scene stays bound; the newcomer removes itself.
+  if (!take_charge()) return;
+  // What the common object's inventory operations draw, in whichever stage scene runs then.
+  ComObj::stage_calls = {
+      [](const std::string& msg) {
+        if (singleton) singleton->Button_Msg(msg);
+      },
+      [](std::int8_t slot) {
+        if (singleton) singleton->pu_Esc_ItemtblViewSet(slot);
+      },
+      [] {
+        if (singleton) singleton->pu_Esc_ItemtblViewSet_All();
+      },
+  };
   // A scene starts with no panel open, so with time running: a panel opened in the last frames of
   // the scene before (during the jump's fade; found by the monkey) must not leave it stopped here.
   engine::time::set_scale(1);
 }
 
 void GameMgr::on_destroy() {
-  if (singleton == this) {
-    singleton = nullptr;
-    engine::dump::remove_provider("GameMgr");
-  }
+  if (give_up_charge()) engine::dump::remove_provider("GameMgr");
 }
 
 void GameMgr::start() {
-  if (singleton != this) return;
+  if (!in_charge()) return;
   // The engine does not guard start hooks: a broken scene is reported, not thrown into the loop.
   try {
-    ComObj& c = com();
+    ComObj& c = com_obj();
     c.pu_canv = engine::find("MainCanvas");
     c.pu_panel = engine::find("MyPanel");
     c.lc_canvas_seize_check();
@@ -135,7 +139,7 @@ void GameMgr::start() {
 }
 
 void GameMgr::update() {
-  if (singleton != this || !ComObj::singleton) return;
+  if (!in_charge() || !ComObj::singleton) return;
   ComObj& c = *ComObj::singleton;
   if (!clear_recorded_ && pu_GameoverPanel) {
     const auto* a = pu_GameoverPanel->get<engine::Animator>();
@@ -149,7 +153,7 @@ void GameMgr::update() {
 
 void GameMgr::lo_record_clear() {
   clear_recorded_ = true;
-  ComObj& c = com();
+  ComObj& c = com_obj();
   const int stage = c.pu_comvs.actv_gameNo;
   if (stage < 0 || stage > 2) return;
   const int before = c.LoadInt(kClearedStagesKey, 0);
@@ -167,11 +171,6 @@ void GameMgr::pu_Esc_Test(engine::Object* obj) {
   engine::Object* grandparent = parent->parent();
   if (!grandparent) return;
   engine::log::write("GameMgr Esc_Test parent name:" + grandparent->name());
-}
-
-void set_panel_shown(engine::Object* panel, bool shown) {
-  if (!panel) return;
-  if (auto* a = panel->get<engine::Animator>()) a->set_bool("isShow", shown);
 }
 
 }  // namespace game

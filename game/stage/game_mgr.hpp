@@ -7,7 +7,8 @@
 #include <string>
 
 #include "engine/core/behaviour.hpp"
-#include "game/core/pausing_panel.hpp"
+#include "game/core/panels.hpp"
+#include "game/core/single_instance.hpp"
 #include "engine/ui/graphic.hpp"
 
 namespace game {
@@ -16,9 +17,9 @@ namespace game {
 // the title's marks. "GmLev" cannot tell them: it counts clears in order and never the last stage.
 inline constexpr const char* kClearedStagesKey = "GmCleared";
 
-class GameMgr : public engine::Behaviour {
+class GameMgr : public SingleInstance<GameMgr> {
  public:
-  static GameMgr* singleton;
+  static constexpr const char* kInstanceName = "stage manager";
 
   // Bound at start, in this order (scene objects by name).
   engine::Object* pu_SettingPanel = nullptr;
@@ -116,7 +117,9 @@ class GameMgr : public engine::Behaviour {
   bool clear_recorded_ = false;
 };
 
-// Sets the boolean "isShow" of the animator on a panel (no animator: nothing happens).
-void set_panel_shown(engine::Object* panel, bool shown);
+// The stage manager; throws when the scene has none.
+inline GameMgr& game_mgr() {
+  return GameMgr::instance();
+}
 
 }  // namespace game

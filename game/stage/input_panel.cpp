@@ -2,19 +2,18 @@
 // face of its entered value. Button windows carry their button number in characters 13 and 14.
 #include "engine/anim/shake.hpp"
 #include "engine/time/time.hpp"
+#include "game/core/com_obj.hpp"
+#include "game/core/name_parse.hpp"
 #include "game/stage/chip_geometry.hpp"
 #include "game/stage/game_mgr.hpp"
-#include "game/stage/name_parse.hpp"
 #include "game/stage/stage_access.hpp"
 
 namespace game {
-using stage_detail::com;
-using stage_detail::index;
 
 void GameMgr::Button_InputPanelShow(std::int8_t my_input_no) {
   if (lo_pausing.current() && lo_pausing.current() != pu_InputPanel) return;  // another panel is up
-  ComObj& c = com();
-  if (c.current_stage().inputsvs.at(index(my_input_no)).sts < 0)
+  ComObj& c = com_obj();
+  if (c.current_stage().inputsvs.at(at_index(my_input_no)).sts < 0)
     return;  // solved: never opens again
   c.pu_comvs.actv_inputNo = my_input_no;
   c.pu_esc_init_inputButton();  // a half-entered code is not kept between openings
@@ -41,9 +40,9 @@ void GameMgr::pu_Esc_InputButtonReViewByInputNo(std::int8_t my_inputNo) {
 
 void GameMgr::pu_Esc_InputButtonReView(engine::Object* rt, std::int8_t my_inputNo,
                                        std::int8_t my_clickNo) {
-  ComObj& c = com();
-  const int v = c.pu_comvs.inputButton.at(index(my_clickNo));
-  const inputsVars& in = c.current_stage().inputsvs.at(index(my_inputNo));
+  ComObj& c = com_obj();
+  const int v = c.pu_comvs.inputButton.at(at_index(my_clickNo));
+  const inputsVars& in = c.current_stage().inputsvs.at(at_index(my_inputNo));
   if (!rt) return;
   place_chip(*rt, in.button_initial_x, in.button_initial_y, in.button_width, in.button_height,
              chip_column(v, in.button_chip_Col_Width), chip_row(v, in.button_chip_Col_Width));
@@ -56,7 +55,7 @@ void GameMgr::pu_Esc_InputPanelShake() {
 
 void GameMgr::Button_InputExit() {
   if (!lo_pausing.close(pu_InputPanel)) return;
-  com().pu_comvs.actv_inputNo = as_int8(255);
+  com_obj().pu_comvs.actv_inputNo = as_int8(255);
   set_panel_shown(pu_InputPanel, false);
 }
 

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "engine/sys/log.hpp"
+#include "game/core/com_obj.hpp"
+#include "game/core/name_parse.hpp"
 #include "game/stage/chip_geometry.hpp"
 #include "game/stage/game_mgr.hpp"
-#include "game/stage/name_parse.hpp"
 #include "game/stage/stage_access.hpp"
 
 namespace game {
-using stage_detail::com;
 
 namespace {
 
@@ -61,7 +61,7 @@ std::optional<std::int8_t> button_input_number(std::string_view name) {
 }  // namespace
 
 void GameMgr::pu_esc_init_fromObjects_escvs(std::int8_t game_no) {
-  ComObj& c = com();
+  ComObj& c = com_obj();
   pu_commonVars& cv = c.pu_comvs;
 
   // Every stage, not only the one about to be played: leaving a stage and entering any stage
@@ -190,7 +190,7 @@ void GameMgr::pu_esc_init_fromObjects_escvs(std::int8_t game_no) {
 }
 
 void GameMgr::pu_esc_init_fromObjects_itemtblvs() {
-  for (pu_itemTblVars& slot : com().pu_itemtblvs) slot.sts = as_int8(255);
+  for (pu_itemTblVars& slot : com_obj().pu_itemtblvs) slot.sts = as_int8(255);
 }
 
 }  // namespace game

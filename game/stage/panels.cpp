@@ -4,51 +4,49 @@
 #include "engine/sys/log.hpp"
 #include "engine/sys/system.hpp"
 #include "engine/time/time.hpp"
+#include "game/core/com_obj.hpp"
+#include "game/core/panels.hpp"
 #include "game/stage/game_mgr.hpp"
 #include "game/stage/stage_access.hpp"
 
 namespace game {
-using stage_detail::com;
 using stage_detail::scene_object;
 
 void GameMgr::Button_JumpTitle() {
   // The jump fades the music out in game time, which must be running.
   lo_pausing.close(lo_pausing.current());
   engine::time::set_scale(1);
-  com().commonSceneJump("Title");
+  com_obj().commonSceneJump("Title");
 }
 
 void GameMgr::Button_Items() {
-  if (!lo_pausing.open(pu_ItemsPanel)) return;
-  set_panel_shown(pu_ItemsPanel, true);
+  open_pausing_panel(lo_pausing, pu_ItemsPanel);
 }
 
 void GameMgr::Button_ItemsExit() {
-  if (lo_pausing.close(pu_ItemsPanel)) set_panel_shown(pu_ItemsPanel, false);
+  close_pausing_panel(lo_pausing, pu_ItemsPanel);
 }
 
 void GameMgr::Button_Setting() {
-  if (!lo_pausing.open(pu_SettingPanel)) return;
-  set_panel_shown(pu_SettingPanel, true);
+  open_pausing_panel(lo_pausing, pu_SettingPanel);
 }
 
 void GameMgr::Button_SettingExit() {
-  if (lo_pausing.close(pu_SettingPanel)) set_panel_shown(pu_SettingPanel, false);
+  close_pausing_panel(lo_pausing, pu_SettingPanel);
 }
 
 void GameMgr::Button_Pause() {
-  if (!lo_pausing.open(pu_PausePanel)) return;
-  set_panel_shown(pu_PausePanel, true);
+  open_pausing_panel(lo_pausing, pu_PausePanel);
 }
 
 void GameMgr::Button_PauseExit() {
-  if (lo_pausing.close(pu_PausePanel)) set_panel_shown(pu_PausePanel, false);
+  close_pausing_panel(lo_pausing, pu_PausePanel);
 }
 
 void GameMgr::Button_Explain(float my_world_x, float my_world_y) {
   if (!lo_pausing.open(pu_ExplainPanel)) return;
   // Placed by position, not by its animator: into the middle of the game panel on screen.
-  const ComObj& c = com();
+  const ComObj& c = com_obj();
   if (pu_ExplainPanel)
     pu_ExplainPanel->set_world_position(
         {c.pu_panel_UI_minx + (c.pu_panel_UI_maxx - c.pu_panel_UI_minx) * 0.5f,
@@ -63,32 +61,27 @@ void GameMgr::Button_ExplainExit() {
 }
 
 void GameMgr::Button_Review() {
-  if (!lo_pausing.open(pu_ReviewPanel)) return;
-  set_panel_shown(pu_ReviewPanel, true);
+  open_pausing_panel(lo_pausing, pu_ReviewPanel);
 }
 
 void GameMgr::Button_ReviewExit() {
-  if (lo_pausing.close(pu_ReviewPanel)) set_panel_shown(pu_ReviewPanel, false);
+  close_pausing_panel(lo_pausing, pu_ReviewPanel);
 }
 
 void GameMgr::Button_Review_WindowOpen() {
   engine::log::write("Button_Review_WindowOpen  ComObj.singleton.pu_review_url:" +
-                     com().pu_review_url);
+                     com_obj().pu_review_url);
   // The stage's "Rate" button opens the store page, as the title's does; a player pressing it
   // expects the page, not only a line in the log.
-  engine::sys::open_url(com().pu_review_url);
+  engine::sys::open_url(com_obj().pu_review_url);
 }
 
 void GameMgr::Button_Msg(const std::string& msg) {
-  if (pu_Msg_Text) pu_Msg_Text->text = msg;
-  pu_timeScale_beforeMsg = engine::time::scale();
-  engine::time::set_scale(0);
-  set_panel_shown(pu_MsgPanel, true);
+  show_message(pu_MsgPanel, pu_Msg_Text, pu_timeScale_beforeMsg, msg);
 }
 
 void GameMgr::Button_MsgExit() {
-  set_panel_shown(pu_MsgPanel, false);
-  engine::time::set_scale(pu_timeScale_beforeMsg);
+  close_message(pu_MsgPanel, pu_timeScale_beforeMsg);
 }
 
 }  // namespace game

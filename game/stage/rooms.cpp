@@ -2,13 +2,12 @@
 // arrow, and drawing each action's chip with its used-up click areas taken away.
 #include <string>
 
+#include "game/core/com_obj.hpp"
 #include "game/stage/chip_geometry.hpp"
 #include "game/stage/game_mgr.hpp"
 #include "game/stage/stage_access.hpp"
 
 namespace game {
-using stage_detail::com;
-using stage_detail::index;
 
 namespace {
 void switch_to(engine::Object* o, bool on) {
@@ -17,7 +16,7 @@ void switch_to(engine::Object* o, bool on) {
 }  // namespace
 
 void GameMgr::pu_Esc_RoomMove(std::int8_t my_roomNo) {
-  ComObj& c = com();
+  ComObj& c = com_obj();
   pu_EscVars& st = c.current_stage();
   const pu_commonVars& cv = c.pu_comvs;
 
@@ -42,7 +41,7 @@ void GameMgr::pu_Esc_RoomMove(std::int8_t my_roomNo) {
 }
 
 void GameMgr::pu_Esc_ActionTmpReset() {
-  pu_EscVars& st = com().current_stage();
+  pu_EscVars& st = com_obj().current_stage();
   // Temporary views close whenever the player turns, whatever room the action is in.
   for (int n = 0; n < 50; ++n) {
     actsVars& a = st.actsvs[static_cast<std::size_t>(n)];
@@ -53,7 +52,7 @@ void GameMgr::pu_Esc_ActionTmpReset() {
 }
 
 void GameMgr::pu_Esc_RoomArrow(std::int8_t my_roomNo) {
-  const roomsVars& room = com().current_stage().roomsvs.at(index(my_roomNo));
+  const roomsVars& room = com_obj().current_stage().roomsvs.at(at_index(my_roomNo));
   engine::Object* arrows[4] = {pu_My_GWP_Arrow0_Image, pu_My_GWP_Arrow1_Image,
                                pu_My_GWP_Arrow2_Image, pu_My_GWP_Arrow3_Image};
   for (std::size_t d = 0; d < 4; ++d) switch_to(arrows[d], room.arrow[d] >= 0);
@@ -67,7 +66,7 @@ void GameMgr::pu_Esc_ZoomArrow() {
 }
 
 void GameMgr::pu_Esc_ArrowCtrl(std::int8_t my_direct) {
-  ComObj& c = com();
+  ComObj& c = com_obj();
   pu_EscVars& st = c.current_stage();
   std::int8_t target;
   if (c.pu_comvs.actv_zoomNo >= 0) {
@@ -75,14 +74,14 @@ void GameMgr::pu_Esc_ArrowCtrl(std::int8_t my_direct) {
     target = st.act_roomNo;
     c.pu_comvs.actv_zoomNo = as_int8(255);
   } else {
-    target = st.roomsvs.at(index(st.act_roomNo)).arrow.at(index(my_direct));
+    target = st.roomsvs.at(at_index(st.act_roomNo)).arrow.at(at_index(my_direct));
   }
   if (target >= 0) pu_Esc_RoomMove(target);
 }
 
 void GameMgr::pu_Esc_ActionReView(std::int8_t my_actNo, int my_setclick) {
-  const std::size_t n = index(my_actNo);
-  const actsVars& a = com().current_stage().actsvs.at(n);
+  const std::size_t n = at_index(my_actNo);
+  const actsVars& a = com_obj().current_stage().actsvs.at(n);
   engine::Object* sheet = pu_My_ActAreaObject_trns.at(n);
 
   if (a.sts < 0) {

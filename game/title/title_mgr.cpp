@@ -7,11 +7,10 @@
 #include "engine/sys/system.hpp"
 #include "engine/time/time.hpp"
 #include "game/core/com_obj.hpp"
+#include "game/core/panels.hpp"
 #include "game/stage/game_mgr.hpp"
 
 namespace game {
-
-TitleMgr* TitleMgr::singleton = nullptr;
 
 namespace {
 
@@ -23,27 +22,24 @@ T* bound(const char* name) {
 
 }  // namespace
 
-void show_title_panel(engine::Object* panel, bool shown) {
-  if (!panel) return;
-  if (auto* a = panel->get<engine::Animator>()) a->set_bool("isShow", shown);
-}
-
 void TitleMgr::awake() {
-  if (singleton && singleton != this) {
-    object().destroy();
-    return;
-  }
-  singleton = this;
+  if (!take_charge()) return;
+  // The About form that the common object's contact step reports into.
+  ComObj::contact_form = [] {
+    if (!singleton) return ContactForm{};
+    return ContactForm{singleton->pu_Abo_TextContact, singleton->pu_Abo_InputFieldContactMail,
+                       singleton->pu_Abo_InputFieldContactMsg, singleton->pu_WaitingPanel};
+  };
   // A scene starts with no panel open, so with time running (see GameMgr::awake).
   engine::time::set_scale(1);
 }
 
 void TitleMgr::on_destroy() {
-  if (singleton == this) singleton = nullptr;
+  give_up_charge();
 }
 
 void TitleMgr::start() {
-  if (singleton != this) return;
+  if (!in_charge()) return;
   pu_SettingPanel = engine::find("SettingPanel");
   pu_ManualPanel = engine::find("ManualPanel");
   pu_RankingPanel = engine::find("RankingPanel");
@@ -74,7 +70,7 @@ void TitleMgr::start() {
 }
 
 void TitleMgr::update() {
-  if (singleton != this) return;
+  if (!in_charge()) return;
   ComObj* com = ComObj::singleton;
   if (!com || !com->pu_canv) return;
   // Exact comparison on purpose: any change of the window's shape re-measures.
@@ -120,21 +116,19 @@ void TitleMgr::lo_mark_cleared() {
 }
 
 void TitleMgr::Button_Setting() {
-  if (!lo_pausing.open(pu_SettingPanel)) return;
-  show_title_panel(pu_SettingPanel, true);
+  open_pausing_panel(lo_pausing, pu_SettingPanel);
 }
 
 void TitleMgr::Button_SettingExit() {
-  if (lo_pausing.close(pu_SettingPanel)) show_title_panel(pu_SettingPanel, false);
+  close_pausing_panel(lo_pausing, pu_SettingPanel);
 }
 
 void TitleMgr::Button_Manual() {
-  if (!lo_pausing.open(pu_ManualPanel)) return;
-  show_title_panel(pu_ManualPanel, true);
+  open_pausing_panel(lo_pausing, pu_ManualPanel);
 }
 
 void TitleMgr::Button_ManualExit() {
-  if (lo_pausing.close(pu_ManualPanel)) show_title_panel(pu_ManualPanel, false);
+  close_pausing_panel(lo_pausing, pu_ManualPanel);
 }
 
 // The ranking panel has no content yet and nothing here opens it.
@@ -144,17 +138,16 @@ void TitleMgr::Button_RankingExit() {
   // Nothing opens the ranking panel, so its exit closes it and runs time again unless another
   // pausing panel is up.
   if (lo_pausing.current()) return;
-  show_title_panel(pu_RankingPanel, false);
+  set_panel_shown(pu_RankingPanel, false);
   engine::time::set_scale(1);
 }
 
 void TitleMgr::Button_AboutUs() {
-  if (!lo_pausing.open(pu_AboutUsPanel)) return;
-  show_title_panel(pu_AboutUsPanel, true);
+  open_pausing_panel(lo_pausing, pu_AboutUsPanel);
 }
 
 void TitleMgr::Button_AboutUsExit() {
-  if (lo_pausing.close(pu_AboutUsPanel)) show_title_panel(pu_AboutUsPanel, false);
+  close_pausing_panel(lo_pausing, pu_AboutUsPanel);
 }
 
 void TitleMgr::Button_AboutUs_MsgSend() {
@@ -178,15 +171,11 @@ void TitleMgr::Button_PolycyUrlOpen() {
 }
 
 void TitleMgr::Button_Msg(const std::string& msg) {
-  if (pu_Msg_Text) pu_Msg_Text->text = msg;
-  pu_timeScale_beforeMsg = engine::time::scale();
-  engine::time::set_scale(0);
-  show_title_panel(pu_MsgPanel, true);
+  show_message(pu_MsgPanel, pu_Msg_Text, pu_timeScale_beforeMsg, msg);
 }
 
 void TitleMgr::Button_MsgExit() {
-  show_title_panel(pu_MsgPanel, false);
-  engine::time::set_scale(pu_timeScale_beforeMsg);
+  close_message(pu_MsgPanel, pu_timeScale_beforeMsg);
 }
 
 }  // namespace game

@@ -6,14 +6,15 @@
 
 #include "engine/core/behaviour.hpp"
 #include "game/core/pausing_panel.hpp"
+#include "game/core/single_instance.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/graphic.hpp"
 
 namespace game {
 
-class TitleMgr : public engine::Behaviour {
+class TitleMgr : public SingleInstance<TitleMgr> {
  public:
-  static TitleMgr* singleton;
+  static constexpr const char* kInstanceName = "title manager";
 
   // Bound at start by object name (nullptr when the scene lacks the object).
   engine::Object* pu_SettingPanel = nullptr;
@@ -70,9 +71,5 @@ class TitleMgr : public engine::Behaviour {
   // Shows the "Cleared" mark of each stage button whose stage has been cleared.
   void lo_mark_cleared();
 };
-
-// Shows or hides a title panel through the "isShow" parameter of its animator; a panel without
-// one (or none at all) is left alone.
-void show_title_panel(engine::Object* panel, bool shown);
 
 }  // namespace game

@@ -9,8 +9,8 @@
 #include "engine/core/registry.hpp"
 #include "engine/sys/system.hpp"
 #include "engine/ui/graphic.hpp"
+#include "game/core/name_parse.hpp"
 #include "game/stage/chip_geometry.hpp"
-#include "game/stage/name_parse.hpp"
 #include "stage_fixture.hpp"
 
 namespace game::stage_test {

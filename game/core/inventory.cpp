@@ -1,23 +1,14 @@
 // Inventory operations of the common object: put an item into the lowest empty slot, take it out
 // again. They keep the item records of the current stage and the seven shared slots consistent
-// and ask the stage manager to redraw what changed.
+// and ask the stage scene (through the calls its manager registers) to redraw what changed.
 #include <cstddef>
 
 #include "game/core/com_obj.hpp"
-#include "game/stage/game_mgr.hpp"
 
 namespace game {
-namespace {
-
-// Negative numbers become huge indices, so .at() refuses them like any other out-of-range one.
-std::size_t index_of(std::int8_t n) {
-  return static_cast<std::size_t>(n);
-}
-
-}  // namespace
 
 std::int8_t ComObj::pu_esc_item_get(std::int8_t my_itemno) {
-  itemsVars& item = current_stage().itemsvs.at(index_of(my_itemno));
+  itemsVars& item = current_stage().itemsvs.at(at_index(my_itemno));
   if (item.sts >= 0) return -1;
 
   int empty_slot = -1;
@@ -27,7 +18,7 @@ std::int8_t ComObj::pu_esc_item_get(std::int8_t my_itemno) {
     if (empty_slot < 0 && pu_itemtblvs[k].sts < 0) empty_slot = static_cast<int>(k);
   }
   if (empty_slot < 0) {
-    if (GameMgr::singleton) GameMgr::singleton->Button_Msg("Full Item now!!");
+    if (stage_calls.message) stage_calls.message("Full Item now!!");
     return -3;
   }
 
@@ -35,16 +26,16 @@ std::int8_t ComObj::pu_esc_item_get(std::int8_t my_itemno) {
   item.sub_sts = 0;
   item.itemtbl_no = as_int8(empty_slot);
   pu_itemtblvs[static_cast<std::size_t>(empty_slot)].sts = my_itemno;
-  // Outside a stage scene (no manager) there is nothing to draw.
-  if (GameMgr::singleton) GameMgr::singleton->pu_Esc_ItemtblViewSet(item.itemtbl_no);
+  // Outside a stage scene there is nothing to draw.
+  if (stage_calls.draw_slot) stage_calls.draw_slot(item.itemtbl_no);
   return 0;
 }
 
 std::int8_t ComObj::pu_esc_item_del(std::int8_t my_itemno) {
-  itemsVars& item = current_stage().itemsvs.at(index_of(my_itemno));
+  itemsVars& item = current_stage().itemsvs.at(at_index(my_itemno));
   if (item.sts < 0) return -1;
   if (item.itemtbl_no < 0) return -2;
-  pu_itemTblVars& slot = pu_itemtblvs.at(index_of(item.itemtbl_no));
+  pu_itemTblVars& slot = pu_itemtblvs.at(at_index(item.itemtbl_no));
   if (slot.sts != my_itemno) return -3;
 
   slot.sts = as_int8(255);
@@ -52,7 +43,7 @@ std::int8_t ComObj::pu_esc_item_del(std::int8_t my_itemno) {
   item.sub_sts = as_int8(255);
   item.itemtbl_no = as_int8(255);
   // The slots are not compacted; every slot is redrawn so the gap shows empty.
-  if (GameMgr::singleton) GameMgr::singleton->pu_Esc_ItemtblViewSet_All();
+  if (stage_calls.draw_all_slots) stage_calls.draw_all_slots();
   return 0;
 }
 

@@ -9,7 +9,7 @@
 #include "engine/sys/system.hpp"
 #include "engine/time/time.hpp"
 #include "game/core/com_obj.hpp"
-#include "game/title/title_mgr.hpp"
+#include "game/core/panels.hpp"
 
 namespace game {
 
@@ -19,8 +19,8 @@ namespace {
 // its late reply must not decide the outcome of a later send.
 unsigned g_send_serial = 0;
 
-void set_status(TitleMgr* title, const char* text) {
-  if (title && title->pu_Abo_TextContact) title->pu_Abo_TextContact->text = text;
+void set_status(const ContactForm& form, const char* text) {
+  if (form.status) form.status->text = text;
 }
 
 std::string field_text(const engine::InputField* field) { return field ? field->text() : std::string(); }
@@ -47,21 +47,21 @@ std::optional<pu_webreqjson_t00> read_contact_reply(std::string_view body) {
 void ComObj::lo_contact_step() {
   if (pu_waitTimeCount_inst13 <= 0) return;
   // The form lives in the title scene; without it the wait still runs its course.
-  TitleMgr* title = TitleMgr::singleton;
+  const ContactForm form = contact_form ? contact_form() : ContactForm{};
 
   if (pu_waitTimeCount_inst13 == pu_waitTimeCount_org) {
-    set_status(title, "");
+    set_status(form, "");
     if (engine::net::reachable()) {
       pu_webreqjson_inst13.sts = -1;
       ++g_send_serial;
       start_routine(lo_urlreq13_post(pu_aboutusSetURL1, pu_GameID,
-                                     field_text(title ? title->pu_Abo_InputFieldContactMail : nullptr),
-                                     field_text(title ? title->pu_Abo_InputFieldContactMsg : nullptr)));
-      if (title) show_title_panel(title->pu_WaitingPanel, true);
+                                     field_text(form.mail),
+                                     field_text(form.message)));
+      set_panel_shown(form.waiting_panel, true);
     } else {
       pu_webreqjson_inst13.sts = -999;
       pu_waitTimeCount_inst13 = 0;
-      set_status(title, "No Internet Connection");
+      set_status(form, "No Internet Connection");
       return;
     }
   }
@@ -71,14 +71,14 @@ void ComObj::lo_contact_step() {
   pu_waitTimeCount_inst13 -= engine::time::fixed_delta();
 
   if (pu_webreqjson_inst13.sts == 0) {
-    set_status(title, "Sent a Message");
-    if (title && title->pu_Abo_InputFieldContactMsg) title->pu_Abo_InputFieldContactMsg->set_text("");
+    set_status(form, "Sent a Message");
+    if (form.message) form.message->set_text("");
     pu_waitTimeCount_inst13 = 0;
-    if (title) show_title_panel(title->pu_WaitingPanel, false);
+    set_panel_shown(form.waiting_panel, false);
   } else if (pu_waitTimeCount_inst13 <= 0) {
     pu_waitTimeCount_inst13 = 0;
-    set_status(title, "Time Over!!");
-    if (title) show_title_panel(title->pu_WaitingPanel, false);
+    set_status(form, "Time Over!!");
+    set_panel_shown(form.waiting_panel, false);
   }
 }
 

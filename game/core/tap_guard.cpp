@@ -1,12 +1,10 @@
-// The guarded pointer-down entry and the throwing look-ups shared by the items listeners.
-#include "game/items/tap_guard.hpp"
+// The guarded pointer-down entry and the throwing look-up shared by the tap listeners.
+#include "game/core/tap_guard.hpp"
 
 #include <stdexcept>
 
 #include "engine/sys/log.hpp"
 #include "engine/ui/canvas.hpp"
-#include "game/core/com_obj.hpp"
-#include "game/stage/game_mgr.hpp"
 
 namespace game {
 
@@ -37,16 +35,6 @@ void add_guarded_tap(engine::Behaviour& listener, std::function<void()> tap) {
         }
         engine::log::write("tap ended: " + who->type_name() + " on \"" + path_of(who->object()) + "\": " + reason);
       });
-}
-
-ComObj& com_obj() {
-  if (!ComObj::singleton) throw std::runtime_error("no common object");
-  return *ComObj::singleton;
-}
-
-GameMgr& game_mgr() {
-  if (!GameMgr::singleton) throw std::runtime_error("no stage manager");
-  return *GameMgr::singleton;
 }
 
 engine::Object& ancestor(engine::Object& o, int levels) {
