@@ -10,6 +10,7 @@
 
 #include "engine/backend/backend.hpp"
 #include "engine/backend/draw/painter.hpp"
+#include "engine/backend/draw/stretch.hpp"
 #include "engine/backend/draw/text.hpp"
 #include "engine/core/world.hpp"
 #include "engine/sys/dump.hpp"
@@ -129,7 +130,8 @@ struct ChipCase {
   Rgb expected;
 };
 
-// A sheet in its window shows one chip: moved, scaled, mirrored, tinted; nothing of it outside.
+// A sheet in its window shows one chip: moved, scaled, mirrored, tinted; nothing of it outside,
+// and nothing of the neighbouring chips blended into its edges (the sheet is scaled up 3x here).
 TEST_F(DrawTest, SheetsShowTheChipTheirPositionSelects) {
   open(draw_fixtures(), "Chips", 600, 450);
   Shot s = shot();
@@ -140,6 +142,8 @@ TEST_F(DrawTest, SheetsShowTheChipTheirPositionSelects) {
       {"HalfWindow", 0, kBlue},       {"HalfWindow", -35, kGreen},   {"HalfWindow", 35, kYellow},
       {"MirrorWindow", 25, kGreen},   {"MirrorWindow", -25, kBlue},  // unmirrored: blue right, green left
       {"TintWindow", 0, Rgb{120, 110, 20}},
+      // The outermost columns inside a window whose edges lie on chip edges.
+      {"Window", -49.8f, kGreen},     {"Window", 49.8f, kGreen},     {"TintWindow", -49.8f, Rgb{120, 110, 20}},
   };
   for (const ChipCase& c : cases)
     EXPECT_LE(testing_support::distance(s.at(at(c.window, c.dx)), c.expected), 2)
@@ -518,6 +522,46 @@ struct WrapCase {
   int width;
   std::vector<std::string> lines;
 };
+
+// The held stretch gives SDL's own linear scaling byte for byte when it holds the whole picture,
+// and held on a part, nothing of the rest reaches it: the left half of a two-colour picture
+// scales to its colour alone, up to the last pixel.
+TEST(StretchLinearHeld, MatchesSdlWholeAndKeepsOutWhatItDoesNotHold) {
+  struct Case {
+    int w, h, out_w, out_h;
+  };
+  const Case cases[] = {{37, 23, 25, 15}, {37, 23, 80, 51}, {200, 50, 600, 150}, {1280, 720, 853, 480},
+                        {50, 50, 33, 34}, {5, 7, 17, 3},    {3, 2, 9, 9},        {64, 64, 64, 64}};
+  auto pixel = [](SDL_Surface* s, int x, int y) { return static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x]; };
+  unsigned seed = 7;
+  for (const Case& c : cases) {
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, c.out_w, c.out_h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, c.out_w, c.out_h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(from && sdl && ours);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) static_cast<Uint32*>(from->pixels)[y * from->pitch / 4 + x] = seed = seed * 1103515245u + 12345u;
+    ASSERT_EQ(SDL_SoftStretchLinear(from, nullptr, sdl, nullptr), 0);
+    engine::draw::stretch_linear_held(from, {0, 0, c.w, c.h}, c.out_w, c.out_h, {0, 0, c.out_w, c.out_h}, ours);
+    int differ = 0;
+    for (int y = 0; y < c.out_h; ++y)
+      for (int x = 0; x < c.out_w; ++x) differ += pixel(sdl, x, y) != pixel(ours, x, y);
+    EXPECT_EQ(differ, 0) << c.w << "x" << c.h << " to " << c.out_w << "x" << c.out_h;
+
+    // Two colours, held on the left one; the region is the part of the output that covers it.
+    const int half = std::max(1, c.w / 2);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) static_cast<Uint32*>(from->pixels)[y * from->pitch / 4 + x] = x < half ? 0xFF2080C0u : 0xFFE0A010u;
+    const SDL_Rect region{0, 0, std::max(1, half * c.out_w / c.w), c.out_h};
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, region.w, region.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    engine::draw::stretch_linear_held(from, {0, 0, half, c.h}, c.out_w, c.out_h, region, part);
+    int leaked = 0;
+    for (int y = 0; y < region.h; ++y)
+      for (int x = 0; x < region.w; ++x) leaked += pixel(part, x, y) != 0xFF2080C0u;
+    EXPECT_EQ(leaked, 0) << c.w << "x" << c.h << " to " << c.out_w << "x" << c.out_h;
+    for (SDL_Surface* s : {from, sdl, ours, part}) SDL_FreeSurface(s);
+  }
+}
 
 TEST(WrapText, BreaksAtSpacesLineBreaksAndInsideLongWords) {
   // Ten pixels a byte, so widths read as character counts.

@@ -166,15 +166,18 @@ struct Painter::Impl {
     return it->second;
   }
 
-  void walk(const Object& o, float alpha, bool clipped, PixRect clip) {
+  // fclip: the masks' own rectangle (world units) beside its pixels; a chip edge lies on it.
+  void walk(const Object& o, float alpha, bool clipped, PixRect clip, WorldRect fclip) {
     if (!o.active_self() || o.destroy_pending()) return;
     alpha *= o.group_alpha;
     if (alpha <= 0) return;
     const Kinds& k = kinds_of(o);
     // A text field clips its text as a mask does: a long message never spills over the buttons.
     if (k.mask || k.field) {
-      PixRect r = to_pixels(o.world_rect());
+      const WorldRect wr = o.world_rect();
+      PixRect r = to_pixels(wr);
       clip = clipped ? clip.intersect(r) : r;
+      fclip = clipped ? fclip.intersect(wr) : wr;
       clipped = true;
       if (clip.empty()) return;
     }
@@ -198,13 +201,36 @@ struct Painter::Impl {
         if (d.text)
           draw_text(o, *d.text, tint, visible);
         else
-          draw_quads(o, d.image, tint, visible);
+          draw_quads(o, d.image, tint, visible, clipped ? &fclip : nullptr);
       }
     }
-    for (const auto& child : o.children()) walk(*child, alpha, clipped, clip);
+    for (const auto& child : o.children()) walk(*child, alpha, clipped, clip, fclip);
   }
 
-  void draw_quads(const Object& o, const Image* image, Color tint, const PixRect& visible) {
+  // The part of a picture that its masks show, in whole picture pixels: a mask edge that falls
+  // on a pixel boundary of the picture is the edge of a chip, and the scaling of the chip may
+  // not blend in the pixels beyond it. Other edges leave the picture whole.
+  static SDL_Rect held_part(const WorldRect* fclip, Vec3 wp, Vec3 ws, float w, float h, int pw, int ph) {
+    SDL_Rect all{0, 0, pw, ph};
+    if (!fclip || ws.x == 0 || ws.y == 0) return all;
+    double x0 = (fclip->min_x - wp.x) / ws.x, x1 = (fclip->max_x - wp.x) / ws.x;
+    double y0 = (fclip->min_y - wp.y) / ws.y, y1 = (fclip->max_y - wp.y) / ws.y;
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    // Picture pixels from the left and from the top.
+    const double u0 = (x0 + w * 0.5) / w * pw, u1 = (x1 + w * 0.5) / w * pw;
+    const double v0 = (h * 0.5 - y1) / h * ph, v1 = (h * 0.5 - y0) / h * ph;
+    auto boundary = [](double v, int lo, int hi, int otherwise) {
+      const double r = std::round(v);
+      return r > lo && r < hi && std::fabs(v - r) < 0.02 ? static_cast<int>(r) : otherwise;
+    };
+    const int l = boundary(u0, 0, pw, 0), r = boundary(u1, 0, pw, pw);
+    const int t = boundary(v0, 0, ph, 0), b = boundary(v1, 0, ph, ph);
+    if (r <= l || b <= t) return all;
+    return {l, t, r - l, b - t};
+  }
+
+  void draw_quads(const Object& o, const Image* image, Color tint, const PixRect& visible, const WorldRect* fclip) {
     const Vec3 wp = o.world_position();
     const Vec3 ws = o.world_scale();
     const float w = o.size.x, h = o.size.y;
@@ -249,7 +275,13 @@ struct Painter::Impl {
       // The picture spans the whole rect; each tile covers its share of it.
       const float pw = static_cast<float>(pic->width), ph = static_cast<float>(pic->height);
       const bool flip_x = ws.x < 0, flip_y = ws.y < 0;
+      const SDL_Rect part = held_part(fclip, wp, ws, w, h, pic->width, pic->height);
       for (Tile& t : pic->tiles) {
+        // The held part within this tile; a tile outside it is masked away.
+        SDL_Rect hold{std::max(part.x, t.x) - t.x, std::max(part.y, t.y) - t.y, 0, 0};
+        hold.w = std::min(part.x + part.w, t.x + t.w) - t.x - hold.x;
+        hold.h = std::min(part.y + part.h, t.y + t.h) - t.y - hold.y;
+        if (hold.w <= 0 || hold.h <= 0) continue;
         float tx0 = -hw + static_cast<float>(t.x) / pw * w, tx1 = -hw + static_cast<float>(t.x + t.w) / pw * w;
         float ty1 = hh - static_cast<float>(t.y) / ph * h, ty0 = hh - static_cast<float>(t.y + t.h) / ph * h;
         float ix0 = std::max(tx0, lx0), ix1 = std::min(tx1, lx1);
@@ -258,9 +290,19 @@ struct Painter::Impl {
         PixRect dest = world_pixels(wp, ws, ix0, iy0, ix1, iy1);
         if (dest.empty() || dest.intersect(visible).empty()) continue;
         const PixRect full = world_pixels(wp, ws, tx0, ty0, tx1, ty1);
-        PictureCache::Use use = pictures.texture_for(*pic, t, full.x1 - full.x0, full.y1 - full.y0, screen_area());
+        PictureCache::Use use = pictures.texture_for(*pic, t, full.x1 - full.x0, full.y1 - full.y0, hold, screen_area());
         if (!use.texture) continue;
         SDL_Rect src;
+        if (!use.exact && (hold.w != t.w || hold.h != t.h)) {
+          // Scaled by SDL: the source is cut to the held part, and the destination with it.
+          ix0 = std::max(ix0, -hw + static_cast<float>(t.x + hold.x) / pw * w);
+          ix1 = std::min(ix1, -hw + static_cast<float>(t.x + hold.x + hold.w) / pw * w);
+          iy1 = std::min(iy1, hh - static_cast<float>(t.y + hold.y) / ph * h);
+          iy0 = std::max(iy0, hh - static_cast<float>(t.y + hold.y + hold.h) / ph * h);
+          if (ix1 <= ix0 || iy1 <= iy0) continue;
+          dest = world_pixels(wp, ws, ix0, iy0, ix1, iy1);
+          if (dest.empty() || dest.intersect(visible).empty()) continue;
+        }
         if (use.exact) {
           // Pixel for pixel: the source is where this piece lies within the whole tile on screen.
           src = {flip_x ? full.x1 - dest.x1 : dest.x0 - full.x0, flip_y ? dest.y0 - full.y0 : full.y1 - dest.y1,
@@ -276,6 +318,7 @@ struct Painter::Impl {
         // scratch surface of the whole destination (hundreds of MiB in a close zoom), so
         // only the part that shows is handed over, with the source to match.
         if (!clip_to(dest, src, visible, flip_x, flip_y, use.exact)) continue;
+        if (use.exact && !within_part(dest, src, use.origin, flip_x, flip_y)) continue;
         before_draw(t.opaque && opaque_color && covers_screen(dest));
         SDL_SetTextureBlendMode(use.texture, t.opaque && opaque_color ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(use.texture, to_byte(color.r), to_byte(color.g), to_byte(color.b));
@@ -333,6 +376,22 @@ struct Painter::Impl {
     axis(dest.y0, dest.y1, shown.y0, shown.y1, sy, sh, !flip_y, exact, 0, height);
     src = {sx, sy, sw, sh};
     return !dest.empty() && sw > 0 && sh > 0;
+  }
+
+  // A pixel-for-pixel source in the whole scaled tile, moved into the part of it the copy holds
+  // (and cut to it, the destination with it, should the rounding of the screen reach past it).
+  static bool within_part(PixRect& dest, SDL_Rect& src, const SDL_Rect& part, bool flip_x, bool flip_y) {
+    auto axis = [](int& s0, int& n, int p0, int pn, int& d_lo, int& d_hi, bool reversed) {
+      const int cut_lo = std::max(0, p0 - s0), cut_hi = std::max(0, s0 + n - (p0 + pn));
+      d_lo += reversed ? cut_hi : cut_lo;
+      d_hi -= reversed ? cut_lo : cut_hi;
+      s0 = s0 + cut_lo - p0;
+      n -= cut_lo + cut_hi;
+    };
+    axis(src.x, src.w, part.x, part.w, dest.x0, dest.x1, flip_x);
+    // Screen y up, rows down: an unflipped picture runs reversed along screen y.
+    axis(src.y, src.h, part.y, part.h, dest.y0, dest.y1, !flip_y);
+    return src.w > 0 && src.h > 0 && !dest.empty();
   }
 
   // The screen is cleared before the first thing drawn, unless that covers all of it with
@@ -436,7 +495,7 @@ std::uint64_t Painter::signature(const World& world, int width, int height) {
   m.sig.add(width);
   m.sig.add(height);
   m.update_caret();
-  for (const auto& root : world.roots()) m.walk(*root, 1.0f, false, {});
+  for (const auto& root : world.roots()) m.walk(*root, 1.0f, false, {}, {});
   m.signing = false;
   return m.sig.h;
 }
@@ -450,7 +509,7 @@ void Painter::draw(const World& world, int width, int height) {
   m.apply_clip(false, {});
   m.clear_pending = true;
   m.update_caret();
-  for (const auto& root : world.roots()) m.walk(*root, 1.0f, false, {});
+  for (const auto& root : world.roots()) m.walk(*root, 1.0f, false, {}, {});
   m.before_draw(false);  // nothing drawn at all: still a cleared screen
   m.apply_clip(false, {});
   m.texts.end_frame();

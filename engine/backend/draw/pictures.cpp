@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "engine/backend/draw/painter.hpp"
+#include "engine/backend/draw/stretch.hpp"
 #include "engine/backend/frame_trace.hpp"
 #include "engine/res/media_check.hpp"
 #include "engine/sys/log.hpp"
@@ -210,52 +212,90 @@ PictureTextures PictureCache::make_tiles(const std::string& file, DecodedPixels&
   return out;
 }
 
-PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, int w, int h, long screen_area) {
+PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, int w, int h, const SDL_Rect& hold,
+                                            long screen_area) {
   const bool same = w == t.w && h == t.h;
-  if (!software_) return {t.texture, same};
-  auto own_size = [&]() -> Use { return {t.texture, same}; };
+  const bool whole = hold.x == 0 && hold.y == 0 && hold.w == t.w && hold.h == t.h;
+  if (!software_) return {t.texture, same, {0, 0, t.w, t.h}};
+  auto own_size = [&]() -> Use { return {t.texture, same, {0, 0, t.w, t.h}}; };
   // A copy much larger than the screen (a close zoom) would cost more than it saves.
-  if (same || w <= 0 || h <= 0 || static_cast<long>(w) * h > 4 * screen_area) return own_size();
-  auto key = std::make_tuple(static_cast<const Tile*>(&t), w, h);
+  if ((same && whole) || w <= 0 || h <= 0 || static_cast<long>(w) * h > 4 * screen_area) return own_size();
+  auto key = ScaledKey{&t, w, h, hold.x, hold.y, hold.w, hold.h};
   auto it = scaled_.find(key);
   if (it == scaled_.end()) {
     // Live, a size the tile did not have in the frame before (a panel sliding or growing in)
     // is drawn scaled by SDL, what shows of it only; a copy is made once the size holds. Shots
     // (not live) always draw from the copy, so that they do not depend on the frames before.
-    const bool held = !live_ || (t.asked_w == w && t.asked_h == h && t.asked_frame == frame_ - 1);
-    t.asked_w = w;
-    t.asked_h = h;
+    if (t.asked_w != w || t.asked_h != h || t.asked_frame < frame_ - 1) {
+      t.asked_w = w;
+      t.asked_h = h;
+      t.asked_since = frame_;
+    }
     t.asked_frame = frame_;
-    if (!held) return own_size();
-    // A tile whose size keeps changing (a zoom in progress) keeps only its two latest copies.
-    auto first = scaled_.lower_bound(std::make_tuple(static_cast<const Tile*>(&t), -1, -1));
-    auto oldest = scaled_.end();
-    int copies = 0;
-    for (auto i = first; i != scaled_.end() && std::get<0>(i->first) == &t; ++i, ++copies)
-      if (oldest == scaled_.end() || i->second.last_used < oldest->second.last_used) oldest = i;
-    if (copies >= 2) {
-      SDL_DestroyTexture(oldest->second.texture);
-      add_bytes(oldest->second.owner, -oldest->second.bytes);
-      scaled_.erase(oldest);
+    if (live_ && t.asked_since == frame_) return own_size();
+    // A tile whose size keeps changing (a zoom in progress) keeps the copies of its two latest
+    // sizes; copies of other parts at the same size (the chips of one sheet) stay.
+    const auto first = scaled_.lower_bound(ScaledKey{&t, -1, -1, -1, -1, -1, -1});
+    auto last_other = scaled_.end();
+    for (auto i = first; i != scaled_.end() && std::get<0>(i->first) == &t; ++i)
+      if ((std::get<1>(i->first) != w || std::get<2>(i->first) != h) &&
+          (last_other == scaled_.end() || i->second.last_used > last_other->second.last_used))
+        last_other = i;
+    if (last_other != scaled_.end()) {
+      const int keep_w = std::get<1>(last_other->first), keep_h = std::get<2>(last_other->first);
+      for (auto i = scaled_.lower_bound(ScaledKey{&t, -1, -1, -1, -1, -1, -1});
+           i != scaled_.end() && std::get<0>(i->first) == &t;) {
+        const int cw = std::get<1>(i->first), ch = std::get<2>(i->first);
+        if ((cw != w || ch != h) && (cw != keep_w || ch != keep_h)) {
+          SDL_DestroyTexture(i->second.texture);
+          add_bytes(i->second.owner, -i->second.bytes);
+          i = scaled_.erase(i);
+        } else {
+          ++i;
+        }
+      }
+    }
+    // The whole tile scaled, or only the scaled pixels that the held part reaches (one more on
+    // each side, for the rounding of the screen's edges).
+    SDL_Rect region{0, 0, w, h};
+    if (!whole) {
+      auto lo = [](int at, int from, int to) {
+        return std::max(0, static_cast<int>(std::floor(static_cast<double>(at) * to / from)) - 1);
+      };
+      auto hi = [](int at, int from, int to) {
+        return std::min(to, static_cast<int>(std::ceil(static_cast<double>(at) * to / from)) + 1);
+      };
+      region.x = lo(hold.x, t.w, w);
+      region.y = lo(hold.y, t.h, h);
+      region.w = hi(hold.x + hold.w, t.w, w) - region.x;
+      region.h = hi(hold.y + hold.h, t.h, h) - region.y;
     }
     const Uint32 format = t.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, region.w, region.h, 32, format);
     SDL_Texture* tex = nullptr;
     void* own = nullptr;
     int pitch = 0;
     if (s && SDL_LockTexture(t.texture, nullptr, &own, &pitch) == 0) {
       SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(own, t.w, t.h, 32, pitch, format);
-      if (from && SDL_SoftStretchLinear(from, nullptr, s, nullptr) == 0) tex = make_texture(renderer_, s, 0, 0, w, h, t.opaque);
-      if (from) SDL_FreeSurface(from);
+      if (from) {
+        if (whole) {
+          if (SDL_SoftStretchLinear(from, nullptr, s, nullptr) == 0) tex = make_texture(renderer_, s, 0, 0, w, h, t.opaque);
+        } else {
+          stretch_linear_held(from, hold, w, h, region, s);
+          tex = make_texture(renderer_, s, 0, 0, region.w, region.h, t.opaque);
+        }
+        SDL_FreeSurface(from);
+      }
       SDL_UnlockTexture(t.texture);
     }
     if (s) SDL_FreeSurface(s);
     if (!tex) return own_size();
-    it = scaled_.emplace(key, Scaled{tex, frame_, &picture, pixel_bytes(w, h)}).first;
-    add_bytes(&picture, pixel_bytes(w, h));
+    const long bytes = pixel_bytes(region.w, region.h);
+    it = scaled_.emplace(key, Scaled{tex, frame_, &picture, bytes, region}).first;
+    add_bytes(&picture, bytes);
   }
   it->second.last_used = frame_;
-  return {it->second.texture, true};
+  return {it->second.texture, true, it->second.region};
 }
 
 void PictureCache::end_frame() {

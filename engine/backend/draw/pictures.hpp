@@ -26,8 +26,8 @@ struct Tile {
   int x = 0, y = 0, w = 0, h = 0;  // the part of the picture it holds, pixels from the top left
   bool opaque = false;             // no pixel lets anything through: drawn without blending
   SDL_Texture* texture = nullptr;  // the tile at its own size
-  int asked_w = 0, asked_h = 0;    // the scaled size last asked for, and in which frame
-  long asked_frame = -2;
+  int asked_w = 0, asked_h = 0;    // the scaled size last asked for: in which frame, and since when
+  long asked_frame = -2, asked_since = -2;
 };
 
 // A picture file decoded to pixels (ARGB), or why it could not be. Touches no renderer, so it
@@ -60,13 +60,16 @@ class PictureCache {
   // The tiles of a picture file, decoding it on first use.
   PictureTextures& get(const std::string& file);
 
-  // A texture to draw the tile with when it covers w x h screen pixels. exact: the texture
-  // already has that size (a scaled copy), so the painter copies it pixel for pixel.
+  // A texture to draw the tile with when it covers w x h screen pixels, its samples held inside
+  // `hold` (tile pixels; the whole tile, or the chip that a mask shows of a sheet). exact: the
+  // texture is (a part of) the tile scaled to that size, so the painter copies it pixel for
+  // pixel; the part starts at `origin` of the whole scaled tile.
   struct Use {
     SDL_Texture* texture = nullptr;
     bool exact = false;
+    SDL_Rect origin{0, 0, 0, 0};
   };
-  Use texture_for(PictureTextures& picture, Tile& t, int w, int h, long screen_area);
+  Use texture_for(PictureTextures& picture, Tile& t, int w, int h, const SDL_Rect& hold, long screen_area);
 
   // Drops scaled copies not used for a while; once per frame.
   void end_frame();
@@ -94,6 +97,7 @@ class PictureCache {
     long last_used = 0;
     PictureTextures* owner = nullptr;
     long bytes = 0;
+    SDL_Rect region{0, 0, 0, 0};  // the part of the whole scaled tile it holds
   };
   SDL_Renderer* renderer_;
   bool live_;
@@ -102,7 +106,9 @@ class PictureCache {
   long frame_ = 0;
   long bytes_ = 0, peak_bytes_ = 0, budget_ = 0;
   std::unordered_map<std::string, PictureTextures> entries_;
-  std::map<std::tuple<const Tile*, int, int>, Scaled> scaled_;
+  // By tile, scaled size and the part held (x, y, w, h).
+  using ScaledKey = std::tuple<const Tile*, int, int, int, int, int, int>;
+  std::map<ScaledKey, Scaled> scaled_;
 };
 
 }  // namespace engine::draw
