@@ -18,6 +18,7 @@
 #include "game/core/esc_state.hpp"
 #include "game/core/stage_tables.hpp"
 #include "game/items/esc_zoom_click.hpp"
+#include "game/rules/stages.hpp"
 #include "game/register.hpp"
 
 namespace app {
@@ -357,7 +358,8 @@ int check_scenes(const std::string& content_dir) {
   game::EscapeState tables;
   game::write_stage_tables(tables.pu_escvs);
   int problems = 0;
-  const std::vector<std::string> scenes = {"Title", "Game00", "Game01", "Game02"};
+  std::vector<std::string> scenes = {"Title"};
+  for (const game::StageDef& stage : game::stages()) scenes.emplace_back(stage.scene);
   for (std::size_t i = 0; i < scenes.size(); ++i) {
     Checker c;
     c.scene = scenes[i];

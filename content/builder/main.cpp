@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
   }
   bool ok = true;
   for (auto& s : stages) ok &= write_json(out + "/Scenes/" + s.scene + ".json", stage::make_scene(s));
-  ok &= write_json(out + "/Scenes/Title.json", ui::title_scene());
+  std::vector<ui::StageButton> buttons;
+  for (auto& s : stages) buttons.push_back({s.number, s.title, s.subtitle});
+  ok &= write_json(out + "/Scenes/Title.json", ui::title_scene(buttons));
   ok &= write_json(out + "/Prefabs/Esc_MovieT1.json", ui::movie_template());
   ok &= write_json(out + "/Prefabs/ZoomMsgText1.json", ui::zoom_text_template());
   Jobs jobs;

@@ -175,6 +175,7 @@ Stage load(const std::string& path) {
   s.scene = j.at("scene").get<std::string>();
   s.folder = j.at("folder").get<std::string>();
   s.title = j.value("title", s.scene);
+  s.subtitle = j.value("subtitle", "");
   s.bgm = j.value("bgm", s.bgm);
   s.hints = j.value("hints", json::array());
   s.step_hints = hints::load(j, path);

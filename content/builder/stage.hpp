@@ -80,7 +80,8 @@ struct Stage {
   int number = 0;
   std::string scene;
   std::string folder;  // picture folder
-  std::string title;
+  std::string title;     // the caption of the stage: "Stage 1"
+  std::string subtitle;  // its name under the caption on the title's start button
   std::string bgm = "bgm_stage";
   int rooms = 4;
   std::vector<json> room_looks;  // per room: {"wall", "floor", "props": shapes}

@@ -373,7 +373,7 @@ void stage_panels(json& panel, const nlohmann::json& hints, int stage) {
 
 // ---------------------------------------------------------------- title
 
-json title_scene() {
+json title_scene(const std::vector<StageButton>& stages) {
   json roots = json::array();
   roots.push_back(common_object());
   json music = object("SceneMusic", 10, 10);
@@ -387,13 +387,14 @@ json title_scene() {
   component(panel, {{"type", "Mask"}});
   component(panel, scene::image("Sprites/title/back"));
   auto T = [](const std::string& m) { return json::array({call("TitleMgr", "TitleMgr." + m)}); };
-  const char* names[3] = {"The Bird Room", "The Clock Room", "The Garden Shed"};
-  for (int i = 0; i < 3; ++i) {
-    json b = object("StartButton0" + std::to_string(i), 520, 120, 560, 190 - i * 150);
+  for (std::size_t k = 0; k < stages.size(); ++k) {
+    const int i = static_cast<int>(k);
+    const std::string n = std::to_string(stages[k].number);
+    json b = object("StartButton0" + n, 520, 120, 560, 190 - i * 150);
     component(b, scene::image("Sprites/title/stage_button", true));
-    component(b, scene::button(T("Button_Gama0" + std::to_string(i))));
-    add(b, text_obj("Caption", "Stage " + std::to_string(i + 1), 300, 50, 40, 22, 40, kInk, "left"));
-    add(b, text_obj("Subtitle", names[i], 360, 40, 40, -26, 30, "#ffe7b0", "left"));
+    component(b, scene::button(T("Button_Gama0" + n)));
+    add(b, text_obj("Caption", stages[k].caption, 300, 50, 40, 22, 40, kInk, "left"));
+    add(b, text_obj("Subtitle", stages[k].name, 360, 40, 40, -26, 30, "#ffe7b0", "left"));
     // Shown by the title manager once the stage has been cleared; the button stays playable.
     json mark = object("Cleared", 84, 84, -314, 0);
     mark["active"] = false;

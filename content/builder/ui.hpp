@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 #include "jobs.hpp"
 
@@ -41,7 +42,14 @@ json input_panel(json input_sheet, double w, double h);
 json input_help(int id, const std::string& line, double w, double x, double y);
 void stage_panels(json& panel, const nlohmann::json& hints, int stage);
 
-json title_scene();
+// A stage's start button on the title: its number, its caption ("Stage 1") and its name.
+struct StageButton {
+  int number;
+  std::string caption;
+  std::string name;
+};
+// The title scene, with a start button for each stage, in the order given.
+json title_scene(const std::vector<StageButton>& stages);
 // The release overlay: the picture, and a bird flying out of its cage (kFlyingBirdW x H units).
 constexpr double kFlyingBirdW = 300, kFlyingBirdH = 240;
 json movie_template();

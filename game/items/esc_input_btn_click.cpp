@@ -11,6 +11,7 @@
 #include "game/core/com_obj.hpp"
 #include "game/core/name_parse.hpp"
 #include "game/core/tap_guard.hpp"
+#include "game/rules/stages.hpp"
 #include "game/stage/game_mgr.hpp"
 
 namespace game {
@@ -47,7 +48,7 @@ void Esc_InputBtnClickBaseListener::lo_clickrtn() {
 
   ComObj& com = com_obj();
   pu_commonVars& comvs = com.pu_comvs;
-  if (comvs.actv_gameNo < 0 || comvs.actv_gameNo > 2) return;
+  if (!stage_def(comvs.actv_gameNo)) return;
   if (a != comvs.actv_inputNo || a < 0 || a > 9) return;
   pu_EscVars& stage = com.current_stage();
   inputsVars& input = stage.inputsvs.at(at_index(a));

@@ -7,7 +7,7 @@
 #include "game/core/com_obj.hpp"
 #include "game/core/name_parse.hpp"
 #include "game/core/tap_guard.hpp"
-#include "game/rules/rule_table.hpp"
+#include "game/rules/stages.hpp"
 #include "game/stage/game_mgr.hpp"
 
 namespace game {
@@ -23,10 +23,10 @@ void Esc_ItemClickBaseListener::lo_clickrtn() {
 
   ComObj& com = com_obj();
   if (item != com.pu_comvs.actv_zoom_itemNo) return;
-  const rules::ItemViewRules* rules = rules::item_view_rules_of_stage(com.pu_comvs.actv_gameNo);
-  if (!rules) return;
+  const StageDef* def = stage_def(com.pu_comvs.actv_gameNo);
+  if (!def) return;
   rules::Tap tap{com, game_mgr(), com.current_stage(), -1, -1, "Esc_ItemClickBaseListener"};
-  rules::run_item_view_rules(*rules, item, state, tap);
+  rules::run_item_view_rules(def->item_view_rules(), item, state, tap);
 }
 
 }  // namespace game

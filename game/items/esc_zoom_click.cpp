@@ -7,19 +7,14 @@
 #include "game/core/com_obj.hpp"
 #include "game/core/name_parse.hpp"
 #include "game/core/tap_guard.hpp"
+#include "game/rules/stages.hpp"
 #include "game/stage/game_mgr.hpp"
 
 namespace game {
 
 bool zoom_20_reachable(std::int8_t game_no, const pu_EscVars& stage) {
-  switch (game_no) {
-    case 0:
-      return stage.actsvs.at(41).sts == 1;
-    case 2:
-      return stage.actsvs.at(46).sts > 0;
-    default:
-      return false;  // stage 1 has no close-up 20
-  }
+  const StageDef* def = stage_def(game_no);
+  return def && def->zoom_20_reachable && def->zoom_20_reachable(stage);
 }
 
 namespace {
@@ -42,7 +37,7 @@ void Esc_ZoomClickBaseListener::lo_clickrtn() {
   const std::int8_t z = require_int8(object().name(), 10, 2);
   ComObj& com = com_obj();
   const std::int8_t game_no = com.pu_comvs.actv_gameNo;
-  if (game_no < 0 || game_no > 2) return;
+  if (!stage_def(game_no)) return;
   if (z >= 0 && z <= 19) {
     jumprtn(z);
   } else if (z == 20 && zoom_20_reachable(game_no, com.current_stage())) {

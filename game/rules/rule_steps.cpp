@@ -8,6 +8,7 @@
 #include "engine/sys/log.hpp"
 #include "game/core/com_obj.hpp"
 #include "game/effects/esc_movie_t1.hpp"
+#include "game/rules/stages.hpp"
 #include "game/stage/game_mgr.hpp"
 
 namespace game::rules {
@@ -202,7 +203,8 @@ Step record_progress() {
   return [](Tap& tap) {
     // Only the furthest stage reached raises the progress; the last stage has none to record.
     const std::int8_t stage = tap.com.pu_comvs.actv_gameNo;
-    if ((stage == 0 || stage == 1) && tap.com.pu_mygmlev == stage)
+    const StageDef* def = stage_def(stage);
+    if (def && def->records_progress && tap.com.pu_mygmlev == stage)
       tap.com.SaveString("GmLev", std::to_string(stage + 1));
     return Flow::kGoOn;
   };

@@ -1,6 +1,8 @@
 // Rule rows, the reaction patterns built from them, and the run of a stage table for one tap.
 #include "game/rules/rule_table.hpp"
 
+#include "game/rules/stages.hpp"
+
 namespace game::rules {
 
 Rules on(Numbers acts, Numbers clicks, Condition when, Steps steps) {
@@ -103,30 +105,9 @@ void run_item_view_rules(const ItemViewRules& rules, std::int8_t item, std::int8
   }
 }
 
-const ItemViewRules* item_view_rules_of_stage(std::int8_t stage) {
-  switch (stage) {
-    case 0:
-      return &stage0_item_view_rules();
-    case 1:
-      return &stage1_item_view_rules();
-    case 2:
-      return &stage2_item_view_rules();
-    default:
-      return nullptr;
-  }
-}
-
 const Rules* rules_of_stage(std::int8_t stage) {
-  switch (stage) {
-    case 0:
-      return &stage0_rules();
-    case 1:
-      return &stage1_rules();
-    case 2:
-      return &stage2_rules();
-    default:
-      return nullptr;
-  }
+  const StageDef* def = stage_def(stage);
+  return def ? &def->rules() : nullptr;
 }
 
 }  // namespace game::rules

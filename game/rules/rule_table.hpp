@@ -97,15 +97,14 @@ void run_rules(const Rules& rules, Tap& tap);
 // state, if the table has one and its condition holds, its steps in order until one ends the row.
 void run_item_view_rules(const ItemViewRules& rules, std::int8_t item, std::int8_t state, Tap& tap);
 
-// The tables of the three stages, indexed by the stage number.
+// The tables of the three stages (their rows in game/rules/stages.cpp).
 const Rules& stage0_rules();
 const Rules& stage1_rules();
 const Rules& stage2_rules();
 const ItemViewRules& stage0_item_view_rules();
 const ItemViewRules& stage1_item_view_rules();
 const ItemViewRules& stage2_item_view_rules();
-// The table of a stage number; nullptr for a number that is no stage.
+// The action rules of a stage number; nullptr for a number that is no stage.
 const Rules* rules_of_stage(std::int8_t stage);
-const ItemViewRules* item_view_rules_of_stage(std::int8_t stage);
 
 }  // namespace game::rules

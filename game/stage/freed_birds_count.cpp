@@ -3,6 +3,7 @@
 #include "engine/ui/graphic.hpp"
 #include "game/core/com_obj.hpp"
 #include "game/core/stage_tables.hpp"
+#include "game/rules/stages.hpp"
 
 namespace game {
 
@@ -10,7 +11,7 @@ std::string FreedBirdsCount::count_text() {
   const ComObj* com = ComObj::singleton;
   if (!com) return "";
   const int stage = com->pu_comvs.actv_gameNo;
-  if (stage < 0 || stage > 2) return "";
+  if (!stage_def(static_cast<std::int8_t>(stage))) return "";
   const pu_EscVars& escv = com->pu_escvs.at(static_cast<std::size_t>(stage));
   int freed = 0;
   for (const ReleaseCounter& c : release_counters(stage))

@@ -11,6 +11,7 @@
 #include "engine/sys/system.hpp"
 #include "engine/time/time.hpp"
 #include "game/core/com_obj.hpp"
+#include "game/rules/stages.hpp"
 #include "game/stage/stage_access.hpp"
 
 namespace game {
@@ -155,7 +156,7 @@ void GameMgr::lo_record_clear() {
   clear_recorded_ = true;
   ComObj& c = com_obj();
   const int stage = c.pu_comvs.actv_gameNo;
-  if (stage < 0 || stage > 2) return;
+  if (!stage_def(static_cast<std::int8_t>(stage))) return;
   const int before = c.LoadInt(kClearedStagesKey, 0);
   const int after = before | (1 << stage);
   if (after != before) c.SaveInt(kClearedStagesKey, after);

@@ -8,6 +8,7 @@
 #include "engine/time/time.hpp"
 #include "game/core/com_obj.hpp"
 #include "game/core/panels.hpp"
+#include "game/rules/stages.hpp"
 #include "game/stage/game_mgr.hpp"
 
 namespace game {
@@ -78,19 +79,21 @@ void TitleMgr::update() {
     com->lc_canvas_seize_check();
 }
 
-void TitleMgr::lo_launch(int gameNo, const std::string& stageName) {
+void TitleMgr::lo_launch(int gameNo) {
+  const StageDef* def = stage_def(static_cast<std::int8_t>(gameNo));
+  if (!def) return;
   // A start button reached while a panel slides in over it (found by the monkey) would carry the
   // panel's stopped time into the stage, where no panel is open to run it again: it is ignored.
   if (lo_pausing.current()) return;
   // The old stage manager went with its scene; the next stage scene brings its own.
   GameMgr::singleton = nullptr;
   if (ComObj::singleton) ComObj::singleton->pu_comvs.actv_gameNo = static_cast<std::int8_t>(gameNo);
-  my_Button_Games_Rtn(stageName);
+  my_Button_Games_Rtn(def->scene);
 }
 
-void TitleMgr::Button_Gama00() { lo_launch(0, "Game00"); }
-void TitleMgr::Button_Gama01() { lo_launch(1, "Game01"); }
-void TitleMgr::Button_Gama02() { lo_launch(2, "Game02"); }
+void TitleMgr::Button_Gama00() { lo_launch(0); }
+void TitleMgr::Button_Gama01() { lo_launch(1); }
+void TitleMgr::Button_Gama02() { lo_launch(2); }
 
 void TitleMgr::my_Button_Games_Rtn(const std::string& stageName) {
   if (ComObj::singleton) ComObj::singleton->commonSceneJump(stageName);

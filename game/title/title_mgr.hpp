@@ -67,7 +67,7 @@ class TitleMgr : public SingleInstance<TitleMgr> {
 
 
  private:
-  void lo_launch(int gameNo, const std::string& stageName);
+  void lo_launch(int gameNo);
   // Shows the "Cleared" mark of each stage button whose stage has been cleared.
   void lo_mark_cleared();
 };
