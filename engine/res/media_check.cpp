@@ -1,9 +1,6 @@
 #include "engine/res/media_check.hpp"
 
-#include <filesystem>
-#include <fstream>
-
-#include "engine/platform/files.hpp"
+#include "engine/platform/platform.hpp"
 
 namespace engine::res {
 namespace {
@@ -20,20 +17,25 @@ std::uint32_t le32(std::string_view b, std::size_t at) { return le16(b, at) | (l
 // How much of a file the checks read: a JPEG's size may follow its metadata.
 constexpr std::size_t kHeadBytes = 256 * 1024;
 
-std::string head_of(const std::string& file, std::string* why) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    *why = "is missing or not a regular file";
+std::string head_of(const std::string& path, std::string* why) {
+  std::string error;
+  auto stream = platform::current().open_asset(path, kMaxPictureBytes, &error);
+  if (!stream) {
+    *why = "cannot be read: " + error;
     return {};
   }
-  std::ifstream in(file, std::ios::binary);
   std::string head(kHeadBytes, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  if (in.bad()) {
-    *why = "cannot be read";
-    return {};
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const std::int64_t n = stream->read(head.data() + got, head.size() - got);
+    if (n < 0) {
+      *why = "cannot be read";
+      return {};
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  head.resize(static_cast<std::size_t>(in.gcount()));
+  head.resize(got);
   return head;
 }
 
@@ -84,11 +86,11 @@ std::string picture_refusal(std::string_view bytes) {
   return {};
 }
 
-std::string picture_file_refusal(const std::string& file) {
+std::string picture_file_refusal(const std::string& path) {
   std::string why;
-  const std::string head = head_of(file, &why);
+  const std::string head = head_of(path, &why);
   if (why.empty()) why = picture_refusal(head);
-  return why.empty() ? why : "picture " + file + " " + why;
+  return why.empty() ? why : "picture " + platform::current().describe_asset(path) + " " + why;
 }
 
 std::string sound_refusal(std::string_view b) {
@@ -117,17 +119,12 @@ std::string sound_refusal(std::string_view b) {
   return format ? "has no data chunk" : "has no format chunk";
 }
 
-std::string sound_file_refusal(const std::string& file) {
+std::string sound_file_refusal(const std::string& path) {
   // Read whole: the data chunk's claimed length is checked against what the file holds.
-  std::string why;
-  auto r = platform::files().read_regular(file, kMaxSoundBytes);
-  if (r.status == platform::FileLayer::Read::kOk) {
-    why = sound_refusal(r.data);
-  } else {
-    why = r.status == platform::FileLayer::Read::kTooLarge ? "is larger than " + std::to_string(kMaxSoundBytes >> 20) + " MiB"
-                                                           : "is missing or not a readable regular file";
-  }
-  return why.empty() ? why : "sound " + file + " " + why;
+  std::string error;
+  auto bytes = platform::current().read_asset(path, kMaxSoundBytes, &error);
+  const std::string why = bytes ? sound_refusal(*bytes) : "cannot be read: " + error;
+  return why.empty() ? why : "sound " + platform::current().describe_asset(path) + " " + why;
 }
 
 }  // namespace engine::res

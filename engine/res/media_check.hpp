@@ -20,13 +20,17 @@ std::optional<PictureSize> picture_size(std::string_view bytes);
 
 // "" when the bytes start a picture within the budget above, else why not.
 std::string picture_refusal(std::string_view bytes);
-// The same for a file (only its start is read); the reason names the file.
-std::string picture_file_refusal(const std::string& file);
+// The same for the picture at a content path (only its start is read); the reason names the file.
+inline constexpr std::size_t kMaxPictureBytes = 256u << 20;
+std::string picture_file_refusal(const std::string& path);
 
 inline constexpr std::size_t kMaxSoundBytes = 64u << 20;
+// Music streams from its file, so it may be longer than a clip decoded whole.
+inline constexpr std::size_t kMaxMusicBytes = 512u << 20;
 
 // "" when the bytes are a WAV file with a sane format and a data chunk, or an Ogg stream; else why not.
 std::string sound_refusal(std::string_view bytes);
-std::string sound_file_refusal(const std::string& file);
+// The same for the sound at a content path.
+std::string sound_file_refusal(const std::string& path);
 
 }  // namespace engine::res

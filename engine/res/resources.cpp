@@ -1,7 +1,5 @@
 #include "engine/res/resources.hpp"
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -9,12 +7,10 @@
 #include "engine/sys/log.hpp"
 
 namespace engine::res {
-namespace fs = std::filesystem;
 namespace {
-std::string& dir() {
-  static std::string d = "content";
-  return d;
-}
+// Scenes are some hundred kilobytes; anything far larger is not one of ours.
+constexpr std::size_t kMaxJsonBytes = 32u << 20;
+const std::string& dir() { return platform::current().content_root(); }
 // Decoded JSON is kept: scenes and templates are read again on every load otherwise.
 std::map<std::string, std::shared_ptr<const nlohmann::json>>& json_cache() {
   static std::map<std::string, std::shared_ptr<const nlohmann::json>> c;
@@ -33,17 +29,9 @@ void report_missing(const char* kind, std::string_view path, std::initializer_li
   for (const char* e : exts) tried += std::string(tried.empty() ? "" : " or ") + key + e;
   log::write(std::string("missing ") + kind + " " + key + ": no " + tried + " in " + dir());
 }
-bool safe(std::string_view path) {
-  if (path.empty() || path.front() == '/') return false;
-  fs::path p{std::string(path)};
-  for (const auto& part : p)
-    if (part == "..") return false;
-  return true;
-}
 }  // namespace
 
 void set_content_dir(const std::string& d) {
-  dir() = d;
   platform::current().set_content_root(d);
   json_cache().clear();
   reported().clear();
@@ -51,11 +39,9 @@ void set_content_dir(const std::string& d) {
 const std::string& content_dir() { return dir(); }
 
 std::optional<std::string> resolve(std::string_view path, std::initializer_list<const char*> exts) {
-  if (!safe(path)) return std::nullopt;
   for (const char* ext : exts) {
-    fs::path f = fs::path(dir()) / (std::string(path) + ext);
-    std::error_code ec;
-    if (fs::is_regular_file(f, ec)) return f.string();
+    std::string asset = std::string(path) + ext;
+    if (platform::current().has_asset(asset)) return asset;
   }
   return std::nullopt;
 }
@@ -86,8 +72,13 @@ std::shared_ptr<const nlohmann::json> load_json(std::string_view path) {
   if (auto it = json_cache().find(key); it != json_cache().end()) return it->second;
   auto f = resolve(path, {".json"});
   if (!f) return nullptr;
-  std::ifstream in(*f);
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  std::string error;
+  auto bytes = platform::current().read_asset(*f, kMaxJsonBytes, &error);
+  if (!bytes) {
+    log::write("resource " + key + ": " + platform::current().describe_asset(*f) + " cannot be read: " + error);
+    return nullptr;
+  }
+  nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
   if (j.is_discarded()) {
     log::write("resource " + key + ": not valid JSON");
     return nullptr;

@@ -12,13 +12,13 @@ namespace engine::res {
 void set_content_dir(const std::string& dir);
 const std::string& content_dir();
 
-// The file of a resource path with one of the extensions, if it exists in the content folder.
-// Paths that would leave the content folder ("..", absolute) resolve to nothing.
+// The content path (the resource path with the first of the extensions that exists) that the
+// platform reads; paths that would leave the content folder ("..", absolute) resolve to nothing.
 std::optional<std::string> resolve(std::string_view path, std::initializer_list<const char*> exts);
 
 struct Picture {
   std::string path;  // resource path
-  std::string file;  // file on disk
+  std::string file;  // content path, with its extension
 };
 // nullptr when there is no such picture.
 std::shared_ptr<const Picture> load_picture(std::string_view path);
@@ -26,7 +26,7 @@ std::shared_ptr<const Picture> load_picture(std::string_view path);
 struct AudioClip {
   std::string path;  // "Audio/se_ItemGet"
   std::string name;  // "se_ItemGet"
-  std::string file;
+  std::string file;  // content path, with its extension
 };
 std::shared_ptr<const AudioClip> load_audio(std::string_view path);
 

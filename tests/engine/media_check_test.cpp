@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/backend/backend.hpp"
+#include "engine/res/resources.hpp"
 #include "shot_support.hpp"
 #include "support/harness.hpp"
 
@@ -60,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SoundFile, FormatIsCheckedBeforeLoading) {
   const std::string fixture = testing_support::fixtures_dir() + "/core/Audio/se_ItemGet.wav";
-  EXPECT_EQ(engine::res::sound_file_refusal(fixture), "");
+  engine::res::set_content_dir(testing_support::fixtures_dir() + "/core");
+  EXPECT_EQ(engine::res::sound_file_refusal("Audio/se_ItemGet.wav"), "");
+  EXPECT_NE(engine::res::sound_file_refusal("../core/Audio/se_ItemGet.wav"), "");
   std::ifstream in(fixture, std::ios::binary);
   std::string wav((std::istreambuf_iterator<char>(in)), {});
   ASSERT_GT(wav.size(), 44u);

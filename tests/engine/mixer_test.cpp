@@ -10,35 +10,45 @@
 #include <fstream>
 
 #include "engine/backend/sdl/mixer_device.hpp"
+#include "engine/res/resources.hpp"
 #include "engine/sys/log.hpp"
 #include "support/harness.hpp"
 
 namespace {
 
-engine::res::AudioClip clip(const std::string& name) {
-  return {"Audio/" + name, name, testing_support::fixtures_dir() + "/core/Audio/" + name + ".wav"};
-}
-
-// A clip long enough (three seconds of a tone) to be still playing when the test looks.
-struct TempFile {
-  std::string path;
-  ~TempFile() { std::filesystem::remove(path); }
+// The clips are read through the platform from a content folder of their own: the fixture's
+// music and a tone long enough (three seconds) to be still playing when the test looks.
+struct TempContent {
+  std::string dir;
+  ~TempContent() { std::filesystem::remove_all(dir); }
 };
 
-engine::res::AudioClip long_clip() {
-  static const TempFile file{[] {
-    std::string path = (std::filesystem::temp_directory_path() / ("escape-mixer-tone-" + std::to_string(::getpid()) + ".wav")).string();
+const std::string& content() {
+  static const TempContent folder{[] {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("escape-mixer-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Audio");
+    std::filesystem::copy_file(testing_support::fixtures_dir() + "/core/Audio/bgm_test.wav", dir / "Audio/bgm_test.wav",
+                               std::filesystem::copy_options::overwrite_existing);
     const std::uint32_t rate = 22050, samples = rate * 3, bytes = samples * 2;
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(dir / "Audio/tone.wav", std::ios::binary);
     auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
     out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate), u32(rate * 2),
         u16(2), u16(16), out.write("data", 4), u32(bytes);
     for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(3000 * std::sin(i * 0.05))));
-    return path;
+    return dir.string();
   }()};
-  return {"Audio/tone", "tone", file.path};
+  engine::res::set_content_dir(folder.dir);
+  return folder.dir;
 }
+
+engine::res::AudioClip clip(const std::string& name) {
+  content();
+  return {"Audio/" + name, name, "Audio/" + name + ".wav"};
+}
+
+engine::res::AudioClip long_clip() { return clip("tone"); }
 
 class LogLines {
  public:
@@ -94,7 +104,7 @@ TEST(MixerDevice, MusicLoopsOneShotsOverlapAndStopSilencesAChannel) {
 
   // A clip that cannot be read is a failed load, reported once; a channel the device never
   // opened is ignored.
-  engine::res::AudioClip bad{"Audio/missing", "missing", "/nonexistent/missing.wav"};
+  engine::res::AudioClip bad{"Audio/missing", "missing", "Audio/missing.wav"};
   dev->play(music, bad, false, 1);
   dev->play_one_shot(effects, bad, 1);
   EXPECT_FALSE(dev->is_playing(music));

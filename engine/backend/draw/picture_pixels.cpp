@@ -5,13 +5,16 @@
 
 #include <cstring>
 
+#include "engine/backend/asset_rw.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/res/media_check.hpp"
 
 namespace engine::draw {
 
 std::optional<Pixels> read_pixels(const std::string& file) {
-  if (!res::picture_file_refusal(file).empty()) return std::nullopt;
-  SDL_Surface* loaded = IMG_Load(file.c_str());
+  const auto bytes = platform::current().read_asset(file, res::kMaxPictureBytes, nullptr);
+  if (!bytes || !res::picture_refusal(*bytes).empty()) return std::nullopt;
+  SDL_Surface* loaded = IMG_Load_RW(backend::bytes_rw(*bytes), 1);
   if (!loaded) return std::nullopt;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/backend/asset_rw.hpp"
 #include "engine/backend/draw/painter.hpp"
 #include "engine/backend/draw/stretch.hpp"
 #include "engine/backend/frame_trace.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/res/media_check.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/settings.hpp"
@@ -143,13 +145,18 @@ PictureTextures& PictureCache::get(const std::string& file) {
 
 DecodedPixels decode_pixels(const std::string& file) {
   DecodedPixels out;
-  if (std::string why = res::picture_file_refusal(file); !why.empty()) {
-    out.failure = "draw: " + why + "; drawn as a plain rectangle";
+  // The platform gives the bytes; the header is checked before the decoder sees them.
+  const std::string where = platform::current().describe_asset(file);
+  std::string error;
+  const auto bytes = platform::current().read_asset(file, res::kMaxPictureBytes, &error);
+  std::string why = bytes ? res::picture_refusal(*bytes) : "cannot be read: " + error;
+  if (!why.empty()) {
+    out.failure = "draw: picture " + where + " " + why + "; drawn as a plain rectangle";
     return out;
   }
-  SDL_Surface* loaded = IMG_Load(file.c_str());
+  SDL_Surface* loaded = IMG_Load_RW(backend::bytes_rw(*bytes), 1);
   if (!loaded) {
-    out.failure = "draw: cannot decode picture " + file + ": " + IMG_GetError();
+    out.failure = "draw: cannot decode picture " + where + ": " + IMG_GetError();
     return out;
   }
   SDL_Surface* pixels = loaded;
@@ -157,7 +164,7 @@ DecodedPixels decode_pixels(const std::string& file) {
     pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!pixels) {
-      out.failure = "draw: cannot convert picture " + file + ": " + SDL_GetError();
+      out.failure = "draw: cannot convert picture " + where + ": " + SDL_GetError();
       return out;
     }
   }

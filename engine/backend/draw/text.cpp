@@ -5,11 +5,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <unordered_map>
 
+#include "engine/platform/platform.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/settings.hpp"
@@ -20,6 +19,8 @@ namespace {
 
 // Blocks not drawn for this many frames are dropped (a typed text leaves one per keystroke).
 constexpr long kKeepFrames = 120;
+// DejaVu Sans is under 1 MiB; a font file many times that is not one to open.
+constexpr std::size_t kMaxFontBytes = 64u << 20;
 
 std::size_t next_char(std::string_view s, std::size_t i) {
   ++i;
@@ -108,7 +109,7 @@ struct TextCache::Impl {
   SDL_Renderer* renderer;
   bool ttf_ok = false;
   std::string font_file;            // the file the data below came from
-  std::vector<char> font_data;      // kept alive for the fonts opened from memory
+  std::string font_data;            // kept alive for the fonts opened from memory
   bool font_missing_logged = false;
   struct Font {
     TTF_Font* font = nullptr;
@@ -133,18 +134,22 @@ struct TextCache::Impl {
 
   // Reads the font file again only when the content folder now resolves to another file.
   bool ensure_font_file() {
+    // The content's own font is an asset; the fallback, the font the game installed, is a file
+    // beside a fixture content folder and is read through the platform's files.
     std::string file;
-    if (auto f = res::resolve("Fonts/DejaVuSans", {".ttf"}))
-      file = *f;
-    else
-      file = settings::get(settings::kFontFallback);  // the font the build installed
+    const auto asset = res::resolve("Fonts/DejaVuSans", {".ttf"});
+    file = asset ? platform::current().describe_asset(*asset) : settings::get(settings::kFontFallback);
     if (file == font_file && !font_data.empty()) return true;
     drop_blocks();
     drop_fonts();
     font_data.clear();
     font_file = file;
-    std::ifstream in(file, std::ios::binary);
-    font_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (asset) {
+      if (auto bytes = platform::current().read_asset(*asset, kMaxFontBytes, nullptr)) font_data = std::move(*bytes);
+    } else if (!file.empty()) {
+      auto read = platform::current().files().read_regular(file, kMaxFontBytes);
+      if (read.status == platform::FileLayer::Read::kOk) font_data = std::move(read.data);
+    }
     if (font_data.empty()) {
       if (!font_missing_logged) log::write("draw: no font (Fonts/DejaVuSans.ttf); texts are not drawn");
       font_missing_logged = true;

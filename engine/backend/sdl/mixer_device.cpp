@@ -14,9 +14,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/backend/asset_rw.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/res/media_check.hpp"
 #include "engine/sys/log.hpp"
 
@@ -141,8 +144,16 @@ class MixerDevice : public audio::Device {
     auto it = chunks_.find(clip.file);
     if (it != chunks_.end()) return it->second;
     // The loader trusts the lengths a file gives; one claiming gigabytes is refused before it.
-    const std::string refusal = clip.file.empty() ? "" : res::sound_file_refusal(clip.file);
-    Mix_Chunk* chunk = clip.file.empty() || !refusal.empty() ? nullptr : Mix_LoadWAV(clip.file.c_str());
+    std::string refusal = "has no file";
+    std::optional<std::string> bytes;
+    if (!clip.file.empty()) {
+      std::string error;
+      bytes = platform::current().read_asset(clip.file, res::kMaxSoundBytes, &error);
+      refusal = bytes ? res::sound_refusal(*bytes) : "cannot be read: " + error;
+      if (!refusal.empty()) refusal = "sound " + platform::current().describe_asset(clip.file) + " " + refusal;
+    }
+    // The chunk is decoded whole, so the bytes can go once it is made.
+    Mix_Chunk* chunk = refusal.empty() ? Mix_LoadWAV_RW(backend::bytes_rw(*bytes), 1) : nullptr;
     if (!chunk) log::write("audio: cannot load " + clip.path + ": " + (refusal.empty() ? Mix_GetError() : refusal));
     chunks_[clip.file] = chunk;
     return chunk;
@@ -153,7 +164,8 @@ class MixerDevice : public audio::Device {
   Mix_Music* load_music(const res::AudioClip& clip) {
     auto it = music_.find(clip.file);
     if (it != music_.end()) return it->second;
-    Mix_Music* m = clip.file.empty() ? nullptr : Mix_LoadMUS(clip.file.c_str());
+    SDL_RWops* rw = clip.file.empty() ? nullptr : backend::open_asset_rw(clip.file, res::kMaxMusicBytes, nullptr);
+    Mix_Music* m = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     music_[clip.file] = m;
     return m;
   }

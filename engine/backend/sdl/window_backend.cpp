@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "engine/backend/asset_rw.hpp"
 #include "engine/backend/backend.hpp"
 #include "engine/backend/draw/painter.hpp"
 #include "engine/backend/frame_trace.hpp"
@@ -24,6 +25,8 @@
 #include "engine/backend/sdl/game_pad.hpp"
 #include "engine/backend/sdl/mixer_device.hpp"
 #include "engine/core/world.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/res/media_check.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/system.hpp"
@@ -473,9 +476,12 @@ class Window : public Backend {
 void set_icon(SDL_Window* w) {
   auto file = res::resolve("Icons/escape-rooms-64", {".png"});
   if (!file) return;
-  SDL_Surface* icon = IMG_Load(file->c_str());
+  std::string error;
+  SDL_RWops* rw = open_asset_rw(*file, res::kMaxPictureBytes, &error);
+  SDL_Surface* icon = rw ? IMG_Load_RW(rw, 1) : nullptr;
   if (!icon) {
-    log::write("window: cannot read the icon " + *file + ": " + IMG_GetError());
+    log::write("window: cannot read the icon " + platform::current().describe_asset(*file) + ": " +
+               (rw ? IMG_GetError() : error));
     return;
   }
   SDL_SetWindowIcon(w, icon);
