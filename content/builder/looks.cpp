@@ -295,16 +295,18 @@ bool item_inside_frame(const json& list) {
 }
 
 std::pair<double, double> button_size(const stage::Input& in) {
-  std::string k = in.faces.value("kind", "digits");
-  if (k == "switch") return {72, 150};
-  if (k == "clock") return {150, 150};
-  if (k == "dice") return {140, 140};
+  switch (in.kind) {
+    case stage::FaceKind::kSwitch: return {72, 150};
+    case stage::FaceKind::kClock: return {150, 150};
+    case stage::FaceKind::kDice: return {140, 140};
+    case stage::FaceKind::kDigits: break;
+  }
   return {130, 170};
 }
 
 std::pair<double, double> button_center(const stage::Input& in, int b, double w, double h) {
   auto [bw, bh] = button_size(in);
-  double gap = in.faces.value("kind", "digits") == "switch" ? 18 : 44;
+  double gap = in.kind == stage::FaceKind::kSwitch ? 18 : 44;
   double total = in.buttons * bw + (in.buttons - 1) * gap;
   (void)h;
   return {w / 2 - total / 2 + bw / 2 + b * (bw + gap), 300};
@@ -339,9 +341,8 @@ void draw_input_panel(Painter& p, const stage::Input& in, double w, double h) {
 }
 
 void draw_face(Painter& p, const stage::Input& in, int button, int v, double w, double h) {
-  std::string k = in.faces.value("kind", "digits");
   Color tint = in.tints.empty() ? hex("#fffaf0") : hex(in.tints[button]);
-  if (k == "switch") {
+  if (in.kind == stage::FaceKind::kSwitch) {
     p.rrect(4, 4, w - 8, h - 8, 14, hex("#2f3440"));
     double knob_y = v ? h * 0.28 : h * 0.72;
     p.rrect(w * 0.3, h * 0.12, w * 0.4, h * 0.76, 10, hex("#1d2028"));
@@ -353,10 +354,10 @@ void draw_face(Painter& p, const stage::Input& in, int button, int v, double w, 
   p.rrect(4, h * 0.5, w - 8, h * 0.5 - 4, 16, tint.shade(-0.06));
   p.line(12, h / 2, w - 12, h / 2, tint.shade(-0.18), 3);
   Color ink = hex("#2b2d38");
-  if (k == "dice") {
+  if (in.kind == stage::FaceKind::kDice) {
     if (v > 0) paint::die(p, w / 2, h / 2, w * 0.7, v, hex("#ffffff"), ink);
     else p.rrect(w * 0.15, h * 0.15, w * 0.7, w * 0.7, w * 0.12, hex("#e6e1d6"));
-  } else if (k == "clock") {
+  } else if (in.kind == stage::FaceKind::kClock) {
     paint::clock_face(p, w / 2, h / 2, w * 0.36, v == 0 ? 12 : v, 0, hex("#9aa3b3"), false);
   } else {
     p.text(std::to_string(v), w / 2, h / 2, h * 0.55, ink, Painter::Align::kCenter, true);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -78,11 +79,40 @@ int face_cols(int n) {
 int face_count(const json& faces) { return faces.value("count", 10); }
 
 // How a panel is worked, by the kind of its faces; an input's "help" says it otherwise.
-std::string default_help(const std::string& kind) {
-  if (kind == "switch") return "Tap a switch to flip it, then OK";
-  if (kind == "dice") return "Tap a die to turn it, then OK";
-  if (kind == "clock") return "Tap a clock to set it, then OK";
+std::string default_help(FaceKind kind) {
+  switch (kind) {
+    case FaceKind::kSwitch: return "Tap a switch to flip it, then OK";
+    case FaceKind::kDice: return "Tap a die to turn it, then OK";
+    case FaceKind::kClock: return "Tap a clock to set it, then OK";
+    case FaceKind::kDigits: break;
+  }
   return "Tap a wheel to turn it, then OK";
+}
+
+// The first line of the file at `path` that holds every one of `texts`, for messages about a value
+// whose place the parsed description no longer knows; 0 when no line does.
+int line_of(const std::string& path, std::initializer_list<std::string> texts) {
+  std::ifstream in(path);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    bool all = true;
+    for (const std::string& t : texts) all = all && line.find(t) != std::string::npos;
+    if (all) return n;
+  }
+  return 0;
+}
+
+// The kind of an input's faces; one the builder cannot draw is refused where the file names it.
+FaceKind face_kind(const json& faces, const std::string& path, int input) {
+  static const std::pair<const char*, FaceKind> kKinds[] = {
+      {"digits", FaceKind::kDigits}, {"dice", FaceKind::kDice}, {"clock", FaceKind::kClock}, {"switch", FaceKind::kSwitch}};
+  const json kind = faces.value("kind", json("digits"));
+  if (kind.is_string())
+    for (const auto& [name, k] : kKinds)
+      if (kind.get<std::string>() == name) return k;
+  const int line = line_of(path, {"\"kind\"", kind.dump()});
+  fail(path + (line > 0 ? ":" + std::to_string(line) : "") + ": input " + std::to_string(input),
+       "unknown face kind " + kind.dump() + " (digits, dice, clock or switch)");
 }
 
 // Sheet-local position (centre origin, y up) of a point of room r.
@@ -195,6 +225,7 @@ Stage load(const std::string& path) {
     in.id = ij.at("id").get<int>();
     in.buttons = ij.at("buttons").get<int>();
     in.faces = ij.value("faces", json{{"kind", "digits"}, {"count", 10}});
+    in.kind = face_kind(in.faces, path, in.id);
     in.title = ij.value("title", "");
     in.color = ij.value("color", in.color);
     in.art = ij.value("art", json::array());
@@ -202,7 +233,7 @@ Stage load(const std::string& path) {
     in.icons = ij.value("icons", json::array());
     in.lock = ij.value("lock", json::array());
     in.answer = ij.at("answer").get<std::string>();
-    in.help = ij.value("help", default_help(in.faces.value("kind", "digits")));
+    in.help = ij.value("help", default_help(in.kind));
     s.inputs.push_back(in);
   }
   for (auto& aj : j.at("actions")) {

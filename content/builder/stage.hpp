@@ -46,10 +46,14 @@ struct Item {
   std::vector<int> taps;     // states with a tappable area in the item view
 };
 
+// What a code-lock button shows: a digit wheel, a die, a clock or a two-way switch.
+enum class FaceKind { kDigits, kDice, kClock, kSwitch };
+
 struct Input {
   int id = 0;
   int buttons = 3;
-  json faces;  // {"kind": "digits"|"dice"|"clock"|"switch"|"colors", "count": n, …}
+  json faces;  // {"kind": "digits"|"dice"|"clock"|"switch", "count": n}
+  FaceKind kind = FaceKind::kDigits;  // "kind" of `faces`, read once
   std::string title;
   std::string color = "#6b7a8f";
   json art;                   // shapes on the panel chip (1000 x 600)
