@@ -1,6 +1,6 @@
 // Effects and music made from sines, noise and envelopes, written as 16-bit mono WAV at 22.05 kHz:
 // small files that decode instantly. See audio.hpp.
-#include "audio.hpp"
+#include "content/builder/audio.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace audio {
+namespace content::audio {
 
 namespace {
 
@@ -303,4 +303,4 @@ void add_jobs(const std::string& out, Jobs& jobs) {
   jobs.add([out] { write_wav(out + "/Audio/bgm_stage.wav", render(stage_song())); });
 }
 
-}  // namespace audio
+}  // namespace content::audio

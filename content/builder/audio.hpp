@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "jobs.hpp"
+#include "content/builder/jobs.hpp"
 
-namespace audio {
+namespace content::audio {
 
 // Adds one job per sound, each writing "<out>/Audio/<name>.wav".
 void add_jobs(const std::string& out, Jobs& jobs);
 
-}  // namespace audio
+}  // namespace content::audio

@@ -1,7 +1,5 @@
 // Picture checks of the stage descriptions; see checks.hpp.
-#include "checks.hpp"
-
-#include "shapes.hpp"
+#include "content/builder/checks.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +7,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace checks {
+#include "content/builder/shapes.hpp"
+
+namespace content::checks {
 
 namespace {
 
@@ -135,9 +135,9 @@ void closeups(const stage::Stage& s, const std::string& path) {
   if (!faults.empty()) throw std::runtime_error(faults);
 }
 
-}  // namespace checks
+}  // namespace content::checks
 
-namespace checks {
+namespace content::checks {
 
 void legibility(const stage::Stage& original, const std::string& path) {
   std::string faults;
@@ -241,9 +241,9 @@ void legibility(const stage::Stage& original, const std::string& path) {
   if (!faults.empty()) throw std::runtime_error(faults);
 }
 
-}  // namespace checks
+}  // namespace content::checks
 
-namespace checks {
+namespace content::checks {
 
 namespace {
 
@@ -310,4 +310,4 @@ void openable_cues(const stage::Stage& s, const std::string& path) {
   if (!faults.empty()) throw std::runtime_error(faults);
 }
 
-}  // namespace checks
+}  // namespace content::checks

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "stage.hpp"
+#include "content/builder/stage.hpp"
 
-namespace checks {
+namespace content::checks {
 
 // A close-up shows the room sheet with the actions taken away, so whatever the sheet paints of an
 // action is what the close-up shows of it in every state. Refuses a close-up whose view shows part of
@@ -23,4 +23,4 @@ void legibility(const stage::Stage& s, const std::string& path);
 // a cage) must answer a tap: their middle lies on a click area of an action of their room.
 void openable_cues(const stage::Stage& s, const std::string& path);
 
-}  // namespace checks
+}  // namespace content::checks

@@ -1,10 +1,10 @@
-#include "hints.hpp"
+#include "content/builder/hints.hpp"
 
 #include <stdexcept>
 
-#include "scene.hpp"
+#include "content/builder/scene.hpp"
 
-namespace hints {
+namespace content::hints {
 
 json load(const json& description, const std::string& path) {
   json steps = description.value("step_hints", json::array());
@@ -65,4 +65,4 @@ void add_to_panel(json& panel, const json& steps) {
   kids = out;
 }
 
-}  // namespace hints
+}  // namespace content::hints

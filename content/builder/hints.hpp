@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace hints {
+namespace content::hints {
 
 using json = nlohmann::ordered_json;
 
@@ -16,4 +16,4 @@ json load(const json& description, const std::string& path);
 // panel's fixed lines move below it.
 void add_to_panel(json& panel, const json& steps);
 
-}  // namespace hints
+}  // namespace content::hints

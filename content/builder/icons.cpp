@@ -1,13 +1,13 @@
 // The icon: a closed door with a keyhole on a rounded tile, a key in front of it. Drawn on one
 // 512-unit design at every size, with strokes thick enough to stay visible at 16 px.
-#include "icons.hpp"
+#include "content/builder/icons.hpp"
 
 #include <cmath>
 #include <stdexcept>
 
-#include "paint.hpp"
+#include "content/builder/paint.hpp"
 
-namespace icons {
+namespace content::icons {
 
 using paint::hex;
 using paint::Painter;
@@ -52,4 +52,4 @@ void add_jobs(const std::string& out, Jobs& jobs) {
     });
 }
 
-}  // namespace icons
+}  // namespace content::icons

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "jobs.hpp"
+#include "content/builder/jobs.hpp"
 
-namespace icons {
+namespace content::icons {
 
 inline constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
 
 // Adds one job writing "<out>/Icons/escape-rooms-<size>.png" for every size.
 void add_jobs(const std::string& out, Jobs& jobs);
 
-}  // namespace icons
+}  // namespace content::icons

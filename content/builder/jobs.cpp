@@ -1,11 +1,13 @@
 // Runs the content jobs on a few threads; see jobs.hpp.
-#include "jobs.hpp"
+#include "content/builder/jobs.hpp"
 
 #include <atomic>
 #include <cstdio>
 #include <exception>
 #include <mutex>
 #include <thread>
+
+namespace content {
 
 bool Jobs::run() {
   std::atomic<size_t> next{0};
@@ -28,3 +30,5 @@ bool Jobs::run() {
   for (auto& t : threads) t.join();
   return ok;
 }
+
+}  // namespace content

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+namespace content {
+
 struct Jobs {
   std::vector<std::function<void()>> list;
   void add(std::function<void()> f) { list.push_back(std::move(f)); }
   // Runs every job; returns false if any threw (the message is printed).
   bool run();
 };
+
+}  // namespace content

@@ -1,14 +1,13 @@
 // Drawing of rooms, actions, items, code locks and releases; see looks.hpp.
-#include "looks.hpp"
+#include "content/builder/looks.hpp"
 
 #include <cairo.h>
-
 #include <cmath>
 #include <stdexcept>
 
-#include "shapes.hpp"
+#include "content/builder/shapes.hpp"
 
-namespace looks {
+namespace content::looks {
 
 using paint::Color;
 using paint::hex;
@@ -378,4 +377,4 @@ void draw_release(Painter& p, const json& art) {
   shapes::draw_list(p, art);
 }
 
-}  // namespace looks
+}  // namespace content::looks

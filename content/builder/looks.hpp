@@ -5,10 +5,10 @@
 #include <array>
 #include <utility>
 
-#include "paint.hpp"
-#include "stage.hpp"
+#include "content/builder/paint.hpp"
+#include "content/builder/stage.hpp"
 
-namespace looks {
+namespace content::looks {
 
 using nlohmann::json;
 
@@ -36,4 +36,4 @@ void draw_input_panel(paint::Painter& p, const stage::Input& in, double w, doubl
 void draw_face(paint::Painter& p, const stage::Input& in, int button, int v, double w, double h);
 void draw_release(paint::Painter& p, const json& art);
 
-}  // namespace looks
+}  // namespace content::looks

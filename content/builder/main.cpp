@@ -8,16 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "audio.hpp"
-#include "checks.hpp"
-#include "icons.hpp"
-#include "jobs.hpp"
-#include "stage.hpp"
-#include "ui.hpp"
+#include "content/builder/audio.hpp"
+#include "content/builder/checks.hpp"
+#include "content/builder/icons.hpp"
+#include "content/builder/jobs.hpp"
+#include "content/builder/stage.hpp"
+#include "content/builder/ui.hpp"
+
+namespace content {
+namespace {
 
 namespace fs = std::filesystem;
 
-static bool write_json(const std::string& path, const nlohmann::ordered_json& j) {
+bool write_json(const std::string& path, const nlohmann::ordered_json& j) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream f(path);
   f << j.dump(1) << "\n";
@@ -28,7 +31,9 @@ static bool write_json(const std::string& path, const nlohmann::ordered_json& j)
   return true;
 }
 
-int main(int argc, char** argv) {
+}  // namespace
+
+int build(int argc, char** argv) {
   std::string src, out;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
@@ -73,4 +78,10 @@ int main(int argc, char** argv) {
   icons::add_jobs(out, jobs);
   ok &= jobs.run();
   return ok ? 0 : 1;
+}
+
+}  // namespace content
+
+int main(int argc, char** argv) {
+  return content::build(argc, argv);
 }

@@ -1,5 +1,5 @@
 // Flat-style drawing helpers over Cairo; see paint.hpp.
-#include "paint.hpp"
+#include "content/builder/paint.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace paint {
+namespace content::paint {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -615,4 +615,4 @@ void cage(Painter& p, double x, double y, double w, double h, const CageLook& L)
   }
 }
 
-}  // namespace paint
+}  // namespace content::paint

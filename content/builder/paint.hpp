@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cairo.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace paint {
+namespace content::paint {
 
 struct Color {
   double r = 0, g = 0, b = 0, a = 1;
@@ -134,4 +133,4 @@ void star(Painter& p, double cx, double cy, double r, const Color& c, int points
 void fruit(Painter& p, const std::string& kind, double cx, double cy, double size);
 void arrow_icon(Painter& p, double cx, double cy, double size, int dir, const Color& c);
 
-}  // namespace paint
+}  // namespace content::paint

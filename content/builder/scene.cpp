@@ -1,9 +1,9 @@
 // Scene format helpers; see scene.hpp.
-#include "scene.hpp"
+#include "content/builder/scene.hpp"
 
-#include "paint.hpp"
+#include "content/builder/paint.hpp"
 
-namespace scene {
+namespace content::scene {
 
 static double round3(double v) { return static_cast<double>(static_cast<long long>(v * 1000 + (v < 0 ? -0.5 : 0.5))) / 1000; }
 
@@ -73,4 +73,4 @@ json listener(const std::string& type) {
   return json::array({{{"type", "InvisibleGraphic"}}, {{"type", "EventTrigger"}}, {{"type", type}}});
 }
 
-}  // namespace scene
+}  // namespace content::scene

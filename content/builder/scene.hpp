@@ -2,10 +2,9 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
-namespace scene {
+namespace content::scene {
 
 using json = nlohmann::ordered_json;
 
@@ -28,4 +27,4 @@ json listener(const std::string& type);  // the three components of a tappable s
 // "#rrggbb[aa]" to [r, g, b, a] in 0..1.
 json rgba(const std::string& hex);
 
-}  // namespace scene
+}  // namespace content::scene

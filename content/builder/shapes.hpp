@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "paint.hpp"
+#include "content/builder/paint.hpp"
 
-namespace shapes {
+namespace content::shapes {
 
 using json = nlohmann::json;
 
@@ -17,4 +17,4 @@ void draw(paint::Painter& p, const json& shape);
 // Reads a colour field, with a fallback when absent.
 paint::Color color(const json& j, const char* key, const std::string& fallback);
 
-}  // namespace shapes
+}  // namespace content::shapes

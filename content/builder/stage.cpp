@@ -1,7 +1,5 @@
 // Stage descriptions: reading, checking, pictures and the stage scene; see stage.hpp.
-#include "stage.hpp"
-
-#include "hints.hpp"
+#include "content/builder/stage.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,14 +10,15 @@
 #include <set>
 #include <stdexcept>
 
+#include "content/builder/hints.hpp"
+#include "content/builder/looks.hpp"
+#include "content/builder/paint.hpp"
+#include "content/builder/scene.hpp"
+#include "content/builder/shapes.hpp"
+#include "content/builder/ui.hpp"
 #include "game/core/stage_tables.hpp"
-#include "looks.hpp"
-#include "paint.hpp"
-#include "scene.hpp"
-#include "shapes.hpp"
-#include "ui.hpp"
 
-namespace stage {
+namespace content::stage {
 
 namespace {
 
@@ -678,4 +677,4 @@ nlohmann::ordered_json make_scene(const Stage& s) {
   return ojson{{"objects", roots}};
 }
 
-}  // namespace stage
+}  // namespace content::stage

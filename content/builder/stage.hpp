@@ -4,14 +4,13 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
-#include "jobs.hpp"
-#include "paint.hpp"
+#include "content/builder/jobs.hpp"
+#include "content/builder/paint.hpp"
 
-namespace stage {
+namespace content::stage {
 
 using json = nlohmann::json;
 
@@ -127,4 +126,4 @@ void add_picture_jobs(const Stage& s, const std::string& out_dir, Jobs& jobs);
 // The scene file's content.
 nlohmann::ordered_json make_scene(const Stage& s);
 
-}  // namespace stage
+}  // namespace content::stage

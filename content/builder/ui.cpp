@@ -1,17 +1,17 @@
 // Shared scene parts, the title scene, the effect templates and their pictures; see ui.hpp.
-#include "ui.hpp"
+#include "content/builder/ui.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "content/builder/paint.hpp"
+#include "content/builder/scene.hpp"
+#include "content/builder/shapes.hpp"
 #include "game/core/stage_tables.hpp"
-#include "paint.hpp"
-#include "scene.hpp"
-#include "shapes.hpp"
 
-namespace ui {
+namespace content::ui {
 
 using paint::Color;
 using paint::hex;
@@ -776,4 +776,4 @@ void add_picture_jobs(const std::string& out, Jobs& jobs) {
   });
 }
 
-}  // namespace ui
+}  // namespace content::ui

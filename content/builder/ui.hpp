@@ -4,13 +4,12 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
-#include "jobs.hpp"
+#include "content/builder/jobs.hpp"
 
-namespace ui {
+namespace content::ui {
 
 using json = nlohmann::ordered_json;
 
@@ -57,4 +56,4 @@ json zoom_text_template();
 
 void add_picture_jobs(const std::string& out, Jobs& jobs);
 
-}  // namespace ui
+}  // namespace content::ui
