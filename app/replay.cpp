@@ -75,12 +75,6 @@ std::string path_of(const Object& o) {
   return p;
 }
 
-bool inside_subtree(const Object* o, const Object& root) {
-  for (; o; o = o->parent())
-    if (o == &root) return true;
-  return false;
-}
-
 json vec3(engine::Vec3 v) { return json::array({v.x, v.y, v.z}); }
 
 // A whole word as a number of type T, finite and within [lo, hi]; nullopt otherwise.
@@ -268,269 +262,309 @@ int ReplayRunner::run_lines(const std::vector<std::string>& lines, const std::st
   return 0;
 }
 
-int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& line, std::string* error) {
-  World& world = World::get();
-  const std::string& cmd = w[0];
-  auto need = [&](std::size_t n) {
-    if (w.size() >= n + 1) return true;
-    *error = cmd + " needs " + std::to_string(n) + " argument(s)";
-    return false;
-  };
-  auto object_at = [&](const std::string& path) -> Object* {
-    Object* o = world.find_path(path);
-    if (!o) *error = "no active object " + path;
-    return o;
-  };
-  auto tap_at = [&](engine::Vec2 p) {
-    engine::frame_trace::mark("tap");
-    world.queue_pointer({engine::PointerEvent::Kind::kDown, p, 0});
-    run_frames(1);
-    world.queue_pointer({engine::PointerEvent::Kind::kUp, p, 0});
-    run_frames(1);
-  };
+// --- Commands ------------------------------------------------------------------------------------
 
-  if (cmd == "tap") {
-    if (!need(1)) return 2;
-    if (w.size() >= 3 && w[1].find_first_not_of("0123456789.-+eE") == std::string::npos &&
-        w[2].find_first_not_of("0123456789.-+eE") == std::string::npos) {
-      auto x = number<float>(w[1], -1e6f, 1e6f), y = number<float>(w[2], -1e6f, 1e6f);
-      if (!x || !y) {
-        *error = "tap needs two numbers (screen pixels), got " + w[1] + " " + w[2];
-        return 2;
-      }
-      tap_at({*x, *y});
-      return 0;
-    }
-    Object* o = object_at(w[1]);
-    if (!o) return 2;
-    engine::Vec2 screen = world.screen_size();
-    engine::WorldRect r = engine::ui::visible_rect(*o).intersect({0, 0, screen.x, screen.y});
-    if (r.empty() || !engine::ui::hittable(*o)) {
-      // Name what a player tapping where the object lies would reach instead.
-      engine::Vec2 c = o->world_rect().center();
-      engine::Graphic* there = engine::ui::hit_test(c);
-      char at[64];
-      std::snprintf(at, sizeof at, "(%.1f, %.1f)", c.x, c.y);
-      *error = "tap " + w[1] + ": no visible part on screen (clipped by a mask, off screen or hidden); at " + at +
-               " a tap hits " + (there ? path_of(there->object()) : std::string("nothing"));
+const std::vector<ReplayRunner::Command>& ReplayRunner::commands() {
+  static const std::vector<Command> table = {
+      // name, arguments at least, action
+      {"tap", 1, &ReplayRunner::cmd_tap},
+      {"drag", 4, &ReplayRunner::cmd_drag},
+      {"fire", 1, &ReplayRunner::cmd_fire},
+      {"type", 1, &ReplayRunner::cmd_type},
+      {"slide", 2, &ReplayRunner::cmd_control},
+      {"choose", 2, &ReplayRunner::cmd_control},
+      {"toggle", 2, &ReplayRunner::cmd_control},
+      {"frames", 1, &ReplayRunner::cmd_frames},
+      {"seconds", 1, &ReplayRunner::cmd_frames},
+      {"key", 1, &ReplayRunner::cmd_key},
+      {"close-window", 0, &ReplayRunner::cmd_close_window},
+      {"resize", 2, &ReplayRunner::cmd_resize},
+      {"dump", 0, &ReplayRunner::cmd_dump},
+      {"inspect", 1, &ReplayRunner::cmd_inspect},
+      {"expect", 2, &ReplayRunner::cmd_expect},
+      {"expect-object", 3, &ReplayRunner::cmd_expect},
+      {"expect-sound", 1, &ReplayRunner::cmd_expect_sound},
+      {"expect-log", 0, &ReplayRunner::cmd_expect_log},
+      {"shot", 1, &ReplayRunner::cmd_shot},
+  };
+  return table;
+}
+
+int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& line, std::string* error) {
+  const std::string& cmd = w[0];
+  for (const Command& c : commands()) {
+    if (cmd != c.name) continue;
+    if (w.size() < c.args + 1) {
+      *error = cmd + " needs " + std::to_string(c.args) + " argument(s)";
       return 2;
     }
-    engine::Vec2 p = r.center();
-    engine::Graphic* hit = engine::ui::hit_test(p);
-    if (!hit || !inside_subtree(&hit->object(), *o)) {
-      char at[64];
-      std::snprintf(at, sizeof at, "(%.1f, %.1f)", p.x, p.y);
-      *error = "tap " + w[1] + " at " + at + " hit " + (hit ? path_of(hit->object()) : std::string("nothing")) +
-               " instead";
-      return 2;
-    }
-    tap_at(p);
-    return 0;
-  }
-  if (cmd == "drag") {
-    // Down at the first point, four moves to the second, up there: one frame each.
-    if (!need(4)) return 2;
-    std::optional<float> v[4];
-    for (int i = 0; i < 4; ++i) v[i] = number<float>(w[static_cast<std::size_t>(i) + 1], -1e6f, 1e6f);
-    if (!v[0] || !v[1] || !v[2] || !v[3]) {
-      *error = "drag needs four numbers (screen pixels)";
-      return 2;
-    }
-    const engine::Vec2 a{*v[0], *v[1]}, b{*v[2], *v[3]};
-    world.queue_pointer({engine::PointerEvent::Kind::kDown, a, 0});
-    run_frames(1);
-    for (int k = 1; k <= 4; ++k) {
-      world.queue_pointer({engine::PointerEvent::Kind::kMove, {a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4}, 0});
-      run_frames(1);
-    }
-    world.queue_pointer({engine::PointerEvent::Kind::kUp, b, 0});
-    run_frames(1);
-    return 0;
-  }
-  if (cmd == "fire") {
-    if (!need(1)) return 2;
-    Object* o = object_at(w[1]);
-    if (!o) return 2;
-    engine::PointerEvent e{engine::PointerEvent::Kind::kDown, o->world_rect().center(), 0};
-    for (auto* t : o->get_all<engine::EventTrigger>()) t->pointer_down(e);
-    if (auto* b = o->get<engine::Button>()) b->click();
-    run_frames(1);
-    return 0;
-  }
-  if (cmd == "type") {
-    if (!need(1)) return 2;
-    Object* o = object_at(w[1]);
-    if (!o) return 2;
-    auto* f = o->get<engine::InputField>();
-    if (!f) {
-      *error = w[1] + " is not a text input field";
-      return 2;
-    }
-    f->set_text(unescape(rest_after(line, 2)));
-    return 0;
-  }
-  if (cmd == "slide" || cmd == "choose" || cmd == "toggle") {
-    if (!need(2)) return 2;
-    Object* o = object_at(w[1]);
-    if (!o) return 2;
-    try {
-      if (cmd == "slide") {
-        auto* s = o->get<engine::Slider>();
-        if (!s) throw std::runtime_error(w[1] + " is not a slider");
-        auto v = number<float>(w[2], -1e9f, 1e9f);
-        if (!v) throw std::runtime_error("slide needs a number, got " + w[2]);
-        s->set_value(*v);
-      } else if (cmd == "choose") {
-        auto* d = o->get<engine::Dropdown>();
-        if (!d) throw std::runtime_error(w[1] + " is not a drop-down");
-        auto v = number<int>(w[2], 0, 1 << 20);
-        if (!v) throw std::runtime_error("choose needs an index, got " + w[2]);
-        d->set_value(*v);
-      } else {
-        auto* t = o->get<engine::Toggle>();
-        if (!t) throw std::runtime_error(w[1] + " is not a toggle");
-        if (w[2] != "on" && w[2] != "off") throw std::runtime_error("toggle needs on or off");
-        t->set_is_on(w[2] == "on");
-      }
-    } catch (const std::exception& e) {
-      *error = e.what();
-      return 2;
-    }
-    return 0;
-  }
-  if (cmd == "frames" || cmd == "seconds") {
-    if (!need(1)) return 2;
-    // A day of frames at most: a longer script is a typing error, not a test.
-    constexpr long kMaxFrames = 24L * 3600 * 60;
-    std::optional<long> n;
-    if (cmd == "frames") {
-      n = number<long>(w[1], 0, kMaxFrames);
-    } else if (auto sec = number<double>(w[1], 0, kMaxFrames / 60.0)) {
-      n = std::lround(*sec * 60.0);
-    }
-    if (!n) {
-      *error = "bad number " + w[1];
-      return 2;
-    }
-    run_frames(*n);
-    return 0;
-  }
-  if (cmd == "key") {
-    if (!need(1)) return 2;
-    const std::string name = rest_after(line, 1);  // SDL's names may hold a space ("AC Back")
-    if (!backend_.press_key(name)) {
-      *error = "unknown key " + name;
-      return 2;
-    }
-    run_frames(1);
-    return 0;
-  }
-  if (cmd == "close-window") {
-    // What the window's close button does: the game may ask first.
-    if (engine::ui::close_requested()) engine::ui::request_quit();
-    run_frames(1);
-    return 0;
-  }
-  if (cmd == "resize") {
-    if (!need(2)) return 2;
-    auto width = number<int>(w[1], 64, 16384), height = number<int>(w[2], 64, 16384);
-    if (!width || !height) {
-      *error = "resize needs a width and a height of 64 to 16384 pixels";
-      return 2;
-    }
-    backend_.resize(*width, *height);
-    return 0;
-  }
-  if (cmd == "dump") {
-    std::printf("%s\n", state().dump().c_str());
-    std::fflush(stdout);
-    sounds_since_dump_.clear();
-    return 0;
-  }
-  if (cmd == "inspect") {
-    if (!need(1)) return 2;
-    Object* o = object_at(w[1]);
-    if (!o) return 2;
-    std::printf("%s\n", inspect_object(*o).dump().c_str());
-    std::fflush(stdout);
-    return 0;
-  }
-  if (cmd == "expect" || cmd == "expect-object") {
-    bool obj = cmd == "expect-object";
-    if (!need(obj ? 3 : 2)) return 2;
-    json subject;
-    if (obj) {
-      Object* o = object_at(w[1]);
-      if (!o) return 2;
-      subject = inspect_object(*o);
-    } else {
-      subject = state();
-    }
-    const std::string& ptr = w[obj ? 2 : 1];
-    std::string expected_text = rest_after(line, obj ? 3 : 2);
-    json expected = json::parse(expected_text, nullptr, false);
-    if (expected.is_discarded()) {
-      *error = "expected value is not JSON: " + expected_text.substr(0, kMaxShownChars);
-      return 2;
-    }
-    if (depth_of(expected) > kMaxExpectedDepth) {
-      *error = "expected value nests deeper than " + std::to_string(kMaxExpectedDepth) + " levels";
-      return 2;
-    }
-    json actual;
-    try {
-      actual = subject.at(json::json_pointer(ptr));
-    } catch (const std::exception& e) {
-      *error = "expectation failed: " + ptr + " is missing (" + e.what() + ")";
-      return 1;
-    }
-    if (!json_close(actual, expected)) {
-      *error = "expectation failed: " + ptr + "\n    expected " + shown(expected) + "\n    actual   " + shown(actual);
-      return 1;
-    }
-    return 0;
-  }
-  if (cmd == "expect-sound") {
-    if (!need(1)) return 2;
-    bool found = std::find(sounds_since_expect_.begin(), sounds_since_expect_.end(), w[1]) != sounds_since_expect_.end();
-    std::string heard;
-    for (auto& s : sounds_since_expect_) heard += (heard.empty() ? "" : ", ") + s;
-    sounds_since_expect_.clear();
-    if (!found) {
-      *error = "expectation failed: sound " + w[1] + " not played; played: [" + heard + "]";
-      return 1;
-    }
-    return 0;
-  }
-  if (cmd == "expect-log") {
-    std::string text = rest_after(line, 1);
-    bool found = false;
-    for (auto& l : log_since_expect_)
-      if (l.find(text) != std::string::npos) found = true;
-    log_since_expect_.clear();
-    if (!found) {
-      *error = "expectation failed: no log line containing \"" + text + "\"";
-      return 1;
-    }
-    return 0;
-  }
-  if (cmd == "shot") {
-    if (!need(1)) return 2;
-    // Drawn into a file of our own first: the picture writer does not report a failed write,
-    // so the copy to the destination is what checks that every byte arrived.
-    const std::string drawn =
-        (std::filesystem::temp_directory_path() / ("escape-shot-" + std::to_string(::getpid()) + ".png")).string();
-    bool ok = backend_.save_shot(drawn, error) && copy_checked(drawn, w[1], error);
-    std::error_code ec;
-    std::filesystem::remove(drawn, ec);
-    if (!ok) {
-      *error = "shot " + w[1] + ": " + *error;
-      return 2;
-    }
-    return 0;
+    return (this->*c.run)({w, line, error});
   }
   *error = "unknown command " + cmd;
   return 2;
+}
+
+Object* ReplayRunner::object_at(const std::string& path, std::string* error) {
+  Object* o = World::get().find_path(path);
+  if (!o) *error = "no active object " + path;
+  return o;
+}
+
+void ReplayRunner::tap_at(engine::Vec2 p) {
+  World& world = World::get();
+  engine::frame_trace::mark("tap");
+  world.queue_pointer({engine::PointerEvent::Kind::kDown, p, 0});
+  run_frames(1);
+  world.queue_pointer({engine::PointerEvent::Kind::kUp, p, 0});
+  run_frames(1);
+}
+
+int ReplayRunner::cmd_tap(const Call& c) {
+  const auto& w = c.words;
+  if (w.size() >= 3 && w[1].find_first_not_of("0123456789.-+eE") == std::string::npos &&
+      w[2].find_first_not_of("0123456789.-+eE") == std::string::npos) {
+    auto x = number<float>(w[1], -1e6f, 1e6f), y = number<float>(w[2], -1e6f, 1e6f);
+    if (!x || !y) {
+      *c.error = "tap needs two numbers (screen pixels), got " + w[1] + " " + w[2];
+      return 2;
+    }
+    tap_at({*x, *y});
+    return 0;
+  }
+  Object* o = object_at(w[1], c.error);
+  if (!o) return 2;
+  const engine::ui::PlayerTap tap = engine::ui::player_tap(*o);
+  if (!tap.visible) {
+    // Name what a player tapping where the object lies would reach instead.
+    engine::Vec2 centre = o->world_rect().center();
+    engine::Graphic* there = engine::ui::hit_test(centre);
+    char at[64];
+    std::snprintf(at, sizeof at, "(%.1f, %.1f)", centre.x, centre.y);
+    *c.error = "tap " + w[1] + ": no visible part on screen (clipped by a mask, off screen or hidden); at " + at +
+               " a tap hits " + (there ? path_of(there->object()) : std::string("nothing"));
+    return 2;
+  }
+  if (!tap.reaches) {
+    char at[64];
+    std::snprintf(at, sizeof at, "(%.1f, %.1f)", tap.point.x, tap.point.y);
+    *c.error = "tap " + w[1] + " at " + at + " hit " + (tap.hit ? path_of(tap.hit->object()) : std::string("nothing")) +
+               " instead";
+    return 2;
+  }
+  tap_at(tap.point);
+  return 0;
+}
+
+int ReplayRunner::cmd_drag(const Call& c) {
+  // Down at the first point, four moves to the second, up there: one frame each.
+  World& world = World::get();
+  std::optional<float> v[4];
+  for (int i = 0; i < 4; ++i) v[i] = number<float>(c.words[static_cast<std::size_t>(i) + 1], -1e6f, 1e6f);
+  if (!v[0] || !v[1] || !v[2] || !v[3]) {
+    *c.error = "drag needs four numbers (screen pixels)";
+    return 2;
+  }
+  const engine::Vec2 a{*v[0], *v[1]}, b{*v[2], *v[3]};
+  world.queue_pointer({engine::PointerEvent::Kind::kDown, a, 0});
+  run_frames(1);
+  for (int k = 1; k <= 4; ++k) {
+    world.queue_pointer({engine::PointerEvent::Kind::kMove, {a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4}, 0});
+    run_frames(1);
+  }
+  world.queue_pointer({engine::PointerEvent::Kind::kUp, b, 0});
+  run_frames(1);
+  return 0;
+}
+
+int ReplayRunner::cmd_fire(const Call& c) {
+  Object* o = object_at(c.words[1], c.error);
+  if (!o) return 2;
+  engine::PointerEvent e{engine::PointerEvent::Kind::kDown, o->world_rect().center(), 0};
+  for (auto* t : o->get_all<engine::EventTrigger>()) t->pointer_down(e);
+  if (auto* b = o->get<engine::Button>()) b->click();
+  run_frames(1);
+  return 0;
+}
+
+int ReplayRunner::cmd_type(const Call& c) {
+  Object* o = object_at(c.words[1], c.error);
+  if (!o) return 2;
+  auto* f = o->get<engine::InputField>();
+  if (!f) {
+    *c.error = c.words[1] + " is not a text input field";
+    return 2;
+  }
+  f->set_text(unescape(rest_after(c.line, 2)));
+  return 0;
+}
+
+int ReplayRunner::cmd_control(const Call& c) {
+  const auto& w = c.words;
+  const std::string& cmd = w[0];
+  Object* o = object_at(w[1], c.error);
+  if (!o) return 2;
+  try {
+    if (cmd == "slide") {
+      auto* s = o->get<engine::Slider>();
+      if (!s) throw std::runtime_error(w[1] + " is not a slider");
+      auto v = number<float>(w[2], -1e9f, 1e9f);
+      if (!v) throw std::runtime_error("slide needs a number, got " + w[2]);
+      s->set_value(*v);
+    } else if (cmd == "choose") {
+      auto* d = o->get<engine::Dropdown>();
+      if (!d) throw std::runtime_error(w[1] + " is not a drop-down");
+      auto v = number<int>(w[2], 0, 1 << 20);
+      if (!v) throw std::runtime_error("choose needs an index, got " + w[2]);
+      d->set_value(*v);
+    } else {
+      auto* t = o->get<engine::Toggle>();
+      if (!t) throw std::runtime_error(w[1] + " is not a toggle");
+      if (w[2] != "on" && w[2] != "off") throw std::runtime_error("toggle needs on or off");
+      t->set_is_on(w[2] == "on");
+    }
+  } catch (const std::exception& e) {
+    *c.error = e.what();
+    return 2;
+  }
+  return 0;
+}
+
+int ReplayRunner::cmd_frames(const Call& c) {
+  // A day of frames at most: a longer script is a typing error, not a test.
+  constexpr long kMaxFrames = 24L * 3600 * 60;
+  const std::string& word = c.words[1];
+  std::optional<long> n;
+  if (c.words[0] == "frames") {
+    n = number<long>(word, 0, kMaxFrames);
+  } else if (auto sec = number<double>(word, 0, kMaxFrames / 60.0)) {
+    n = std::lround(*sec * 60.0);
+  }
+  if (!n) {
+    *c.error = "bad number " + word;
+    return 2;
+  }
+  run_frames(*n);
+  return 0;
+}
+
+int ReplayRunner::cmd_key(const Call& c) {
+  const std::string name = rest_after(c.line, 1);  // SDL's names may hold a space ("AC Back")
+  if (!backend_.press_key(name)) {
+    *c.error = "unknown key " + name;
+    return 2;
+  }
+  run_frames(1);
+  return 0;
+}
+
+int ReplayRunner::cmd_close_window(const Call&) {
+  // What the window's close button does: the game may ask first.
+  if (engine::ui::close_requested()) engine::ui::request_quit();
+  run_frames(1);
+  return 0;
+}
+
+int ReplayRunner::cmd_resize(const Call& c) {
+  auto width = number<int>(c.words[1], 64, 16384), height = number<int>(c.words[2], 64, 16384);
+  if (!width || !height) {
+    *c.error = "resize needs a width and a height of 64 to 16384 pixels";
+    return 2;
+  }
+  backend_.resize(*width, *height);
+  return 0;
+}
+
+int ReplayRunner::cmd_dump(const Call&) {
+  std::printf("%s\n", state().dump().c_str());
+  std::fflush(stdout);
+  sounds_since_dump_.clear();
+  return 0;
+}
+
+int ReplayRunner::cmd_inspect(const Call& c) {
+  Object* o = object_at(c.words[1], c.error);
+  if (!o) return 2;
+  std::printf("%s\n", inspect_object(*o).dump().c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
+int ReplayRunner::cmd_expect(const Call& c) {
+  const auto& w = c.words;
+  const bool obj = w[0] == "expect-object";
+  json subject;
+  if (obj) {
+    Object* o = object_at(w[1], c.error);
+    if (!o) return 2;
+    subject = inspect_object(*o);
+  } else {
+    subject = state();
+  }
+  const std::string& ptr = w[obj ? 2 : 1];
+  std::string expected_text = rest_after(c.line, obj ? 3 : 2);
+  json expected = json::parse(expected_text, nullptr, false);
+  if (expected.is_discarded()) {
+    *c.error = "expected value is not JSON: " + expected_text.substr(0, kMaxShownChars);
+    return 2;
+  }
+  if (depth_of(expected) > kMaxExpectedDepth) {
+    *c.error = "expected value nests deeper than " + std::to_string(kMaxExpectedDepth) + " levels";
+    return 2;
+  }
+  json actual;
+  try {
+    actual = subject.at(json::json_pointer(ptr));
+  } catch (const std::exception& e) {
+    *c.error = "expectation failed: " + ptr + " is missing (" + e.what() + ")";
+    return 1;
+  }
+  if (!json_close(actual, expected)) {
+    *c.error = "expectation failed: " + ptr + "\n    expected " + shown(expected) + "\n    actual   " + shown(actual);
+    return 1;
+  }
+  return 0;
+}
+
+int ReplayRunner::cmd_expect_sound(const Call& c) {
+  const std::string& name = c.words[1];
+  bool found = std::find(sounds_since_expect_.begin(), sounds_since_expect_.end(), name) != sounds_since_expect_.end();
+  std::string heard;
+  for (auto& s : sounds_since_expect_) heard += (heard.empty() ? "" : ", ") + s;
+  sounds_since_expect_.clear();
+  if (!found) {
+    *c.error = "expectation failed: sound " + name + " not played; played: [" + heard + "]";
+    return 1;
+  }
+  return 0;
+}
+
+int ReplayRunner::cmd_expect_log(const Call& c) {
+  std::string text = rest_after(c.line, 1);
+  bool found = false;
+  for (auto& l : log_since_expect_)
+    if (l.find(text) != std::string::npos) found = true;
+  log_since_expect_.clear();
+  if (!found) {
+    *c.error = "expectation failed: no log line containing \"" + text + "\"";
+    return 1;
+  }
+  return 0;
+}
+
+int ReplayRunner::cmd_shot(const Call& c) {
+  const std::string& to = c.words[1];
+  // Drawn into a file of our own first: the picture writer does not report a failed write,
+  // so the copy to the destination is what checks that every byte arrived.
+  const std::string drawn =
+      (std::filesystem::temp_directory_path() / ("escape-shot-" + std::to_string(::getpid()) + ".png")).string();
+  bool ok = backend_.save_shot(drawn, c.error) && copy_checked(drawn, to, c.error);
+  std::error_code ec;
+  std::filesystem::remove(drawn, ec);
+  if (!ok) {
+    *c.error = "shot " + to + ": " + *c.error;
+    return 2;
+  }
+  return 0;
 }
 
 }  // namespace app

@@ -25,8 +25,42 @@ class ReplayRunner {
   void run_frames(long n);
 
  private:
-  int execute(const std::vector<std::string>& words, const std::string& rest, std::string* error);
+  // One line being carried out: its words, the line itself, and where a failure is described.
+  struct Call {
+    const std::vector<std::string>& words;
+    const std::string& line;
+    std::string* error;
+  };
+  // A command: its name, the arguments it needs at least, and what it does (0 done, 1 an
+  // expectation failed, 2 a script error).
+  struct Command {
+    const char* name;
+    std::size_t args;
+    int (ReplayRunner::*run)(const Call&);
+  };
+  static const std::vector<Command>& commands();
+
+  int execute(const std::vector<std::string>& words, const std::string& line, std::string* error);
   void collect();
+  engine::Object* object_at(const std::string& path, std::string* error);
+  // A pointer down and up at a screen point, a frame each.
+  void tap_at(engine::Vec2 p);
+
+  int cmd_tap(const Call& c);
+  int cmd_drag(const Call& c);
+  int cmd_fire(const Call& c);
+  int cmd_type(const Call& c);
+  int cmd_control(const Call& c);  // slide, choose, toggle
+  int cmd_frames(const Call& c);   // frames, seconds
+  int cmd_key(const Call& c);
+  int cmd_close_window(const Call& c);
+  int cmd_resize(const Call& c);
+  int cmd_dump(const Call& c);
+  int cmd_inspect(const Call& c);
+  int cmd_expect(const Call& c);  // expect, expect-object
+  int cmd_expect_sound(const Call& c);
+  int cmd_expect_log(const Call& c);
+  int cmd_shot(const Call& c);
 
   engine::backend::Backend& backend_;
   bool real_time_;

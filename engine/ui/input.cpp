@@ -97,6 +97,19 @@ bool hittable(const Object& o) {
   return true;
 }
 
+PlayerTap player_tap(const Object& o) {
+  PlayerTap tap;
+  const Vec2 screen = World::get().screen_size();
+  const WorldRect r = visible_rect(o).intersect({0, 0, screen.x, screen.y});
+  if (r.empty() || !hittable(o)) return tap;
+  tap.visible = true;
+  tap.point = r.center();
+  tap.hit = hit_test(tap.point);
+  for (const Object* q = tap.hit ? &tap.hit->object() : nullptr; q && !tap.reaches; q = q->parent())
+    tap.reaches = q == &o;
+  return tap;
+}
+
 void deliver(const PointerEvent& e) {
   if (e.kind == PointerEvent::Kind::kDown) clear_focus();  // the pointer is in use again
   switch (e.kind) {

@@ -27,6 +27,17 @@ WorldRect visible_rect(const Object& o);
 // Whether the object takes part in hit testing at all (active, not fading out, not pending).
 bool hittable(const Object& o);
 
+// Where a player would tap the object: the centre of the part of it that masks and the screen's
+// edges leave visible. `reaches` says whether a tap there hits the object or one of its children;
+// `hit` is what it hits. An object with no visible part (or one out of hit testing) has no point.
+struct PlayerTap {
+  bool visible = false;
+  Vec2 point{};
+  Graphic* hit = nullptr;
+  bool reaches = false;
+};
+PlayerTap player_tap(const Object& o);
+
 // Delivers one pointer event (the world's input handler).
 void deliver(const PointerEvent& e);
 // Keyboard input for the focused text field.

@@ -73,15 +73,10 @@ void Harness::tap_at(engine::Vec2 p) {
 std::string Harness::tap(const std::string& path) {
   engine::Object* o = find(path);
   if (!o) return "no active object " + path;
-  engine::Vec2 s = engine::World::get().screen_size();
-  engine::WorldRect r = engine::ui::visible_rect(*o).intersect({0, 0, s.x, s.y});
-  if (r.empty() || !engine::ui::hittable(*o)) return path + " has no visible part";
-  engine::Graphic* hit = engine::ui::hit_test(r.center());
-  bool inside = false;
-  for (engine::Object* q = hit ? &hit->object() : nullptr; q; q = q->parent())
-    if (q == o) inside = true;
-  if (!inside) return path + ": the tap hit " + (hit ? hit->object().name() : std::string("nothing"));
-  tap_at(r.center());
+  const engine::ui::PlayerTap t = engine::ui::player_tap(*o);
+  if (!t.visible) return path + " has no visible part";
+  if (!t.reaches) return path + ": the tap hit " + (t.hit ? t.hit->object().name() : std::string("nothing"));
+  tap_at(t.point);
   return "";
 }
 
