@@ -283,9 +283,11 @@ TEST_F(WindowTest, ThePointerIsAHandOverWhatAnswersATap) {
   SDL_Cursor* arrow = move_to({1, 1});
   EXPECT_NE(hand, arrow);
   EXPECT_EQ(move_to(window_point("MainCanvas/Touch")), hand);
-  // A button that does not answer now shows the arrow, though the mouse stays where it is.
+  // A button that does not answer now shows the arrow, though the mouse stays where it is: the
+  // shape is looked at again once a frame that differs is presented.
   harness_->find("MainCanvas/Touch")->get<engine::Button>()->set_interactable(false);
   pump();
+  window_->present();
   EXPECT_EQ(SDL_GetCursor(), arrow);
 }
 

@@ -107,7 +107,7 @@ class Window : public Backend {
     }
     last_poll_ = now;
     sync_activity();
-    sync_cursor();
+    if (cursor_stale_ || World::get().tree_version() != cursor_tree_) sync_cursor();
     sync_text_input();
     if (audio_ready_ && audio_opener_.joinable()) {
       audio_opener_.join();
@@ -123,6 +123,11 @@ class Window : public Backend {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     const std::uint64_t sig = painter_->signature(World::get(), w, h);
+    // What lies under a still mouse changes only with what is shown or with the tree.
+    if (sig != cursor_sig_) {
+      cursor_sig_ = sig;
+      sync_cursor();
+    }
     if (ui::focus_version() != ring_version_) {
       ring_version_ = ui::focus_version();
       must_redraw_ = true;
@@ -256,9 +261,12 @@ class Window : public Backend {
     return {w, h};
   }
 
-  // A hand over what answers a tap, the arrow elsewhere; looked at every frame, since a panel
-  // can open or close under a mouse that does not move.
+  // A hand over what answers a tap, the arrow elsewhere; looked at again when the mouse moves
+  // and when the frame or the tree changes, since a panel can open or close under a mouse that
+  // does not move.
   void sync_cursor() {
+    cursor_stale_ = false;
+    cursor_tree_ = World::get().tree_version();
     const bool hand = mouse_in_ && ui::answers_tap(mouse_);
     if (hand == hand_) return;
     hand_ = hand;
@@ -362,6 +370,7 @@ class Window : public Backend {
           hidden_ = true;
         } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
           mouse_in_ = false;
+          cursor_stale_ = true;
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           unfocused_ = true;
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -381,6 +390,7 @@ class Window : public Backend {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         mouse_ = from_window(e.motion.x, e.motion.y);
         mouse_in_ = true;
+        cursor_stale_ = true;
         if (pads_ && pads_->pointer()) {
           pads_->hide();  // the mouse took over
           must_redraw_ = true;
@@ -445,6 +455,9 @@ class Window : public Backend {
   bool drew_ = false;         // the last frame was drawn and presented
   bool must_redraw_ = true;   // what the window shows may be lost (first frame, exposed, resized)
   std::uint64_t shown_ = 0;   // the signature of what the window shows
+  // The cursor's shape was chosen for this frame signature and tree, unless the mouse moved.
+  bool cursor_stale_ = true;
+  std::uint64_t cursor_sig_ = 0, cursor_tree_ = 0;
   // Measurements of drawing cost want every frame drawn.
   const bool redraw_always_ = [] {
     const char* e = std::getenv("ESCAPE_REDRAW_EVERY_FRAME");
