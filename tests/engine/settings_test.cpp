@@ -109,4 +109,51 @@ TEST_F(SettingsFile, WhatIsNotASmallRegularFileIsNotRead) {
   EXPECT_FALSE(settings::load_file(file_));
   EXPECT_EQ(settings::get(settings::kFixedStep), "0.02");
 }
+
+TEST_F(SettingsFile, AMissingFileChangesNothingAndSaysNothing) {
+  LogCapture log;
+  EXPECT_TRUE(settings::load_file((dir_ / "none.ini").string()));
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(settings::get(settings::kFixedStep), "0.02");
+}
+
+// Each line on its own: comments, blank lines and spaces round a key or value are no fault; a
+// line without '=' (or with nothing before it) is named with its line number and skipped, and a
+// value out of range keeps the one in use. The lines after a bad one still count.
+TEST_F(SettingsFile, EachLineStandsAlone) {
+  write("# a comment\n"
+        "\n"
+        "   \n"
+        "  time.fixed_step = 0.04  \r\n"
+        "no equals sign\n"
+        "=0.5\n"
+        "net.timeout_seconds=0\n"
+        "net.max_reply_bytes=2048\n");
+  LogCapture log;
+  EXPECT_TRUE(settings::load_file(file_));
+  EXPECT_EQ(settings::get(settings::kFixedStep), "0.04");
+  EXPECT_EQ(settings::get(settings::kHttpMaxReply), "2048");
+  EXPECT_EQ(settings::get(settings::kHttpTimeout), "15");
+  std::string all;
+  for (const std::string& l : log.lines) all += l + "\n";
+  EXPECT_NE(all.find("settings.ini:5 is not KEY=VALUE"), std::string::npos) << all;
+  EXPECT_NE(all.find("settings.ini:6 is not KEY=VALUE"), std::string::npos) << all;
+  EXPECT_NE(all.find("net.timeout_seconds=0 refused"), std::string::npos) << all;
+  EXPECT_EQ(all.find(":1 "), std::string::npos) << all;  // the comment is not a fault
+}
+
+// The game reads the data folder's settings.ini, then --settings FILE, then each --set: a later
+// source wins key by key, and a key only an earlier one names keeps that one's value.
+TEST_F(SettingsFile, LaterSourcesWinKeyByKey) {
+  write("time.fixed_step=0.04\nnet.max_reply_bytes=2048\n");
+  const std::string second = (dir_ / "second.ini").string();
+  std::ofstream(second) << "time.fixed_step=0.03\n";
+  EXPECT_TRUE(settings::load_file(file_));
+  EXPECT_TRUE(settings::load_file(second));
+  EXPECT_EQ(settings::get(settings::kFixedStep), "0.03");
+  EXPECT_EQ(settings::get(settings::kHttpMaxReply), "2048");
+  EXPECT_TRUE(settings::set_from_argument("time.fixed_step=0.01"));
+  EXPECT_EQ(settings::get(settings::kFixedStep), "0.01");
+  EXPECT_EQ(settings::get(settings::kHttpMaxReply), "2048");
+}
 }  // namespace

@@ -265,6 +265,41 @@ TEST_F(WorldTest, RoutinesWaitInGameTimeAndEndWithTheirObject) {
   EXPECT_EQ(steps, 10);
 }
 
+engine::Routine wait_then_mark(float seconds, bool* done) {
+  co_await engine::wait_seconds(seconds);
+  *done = true;
+}
+
+// A wait of s seconds ends in the first frame whose game time brings the total to s: exactly s is
+// enough (>=, not >: 0.05 s in frames of 0.05 s is one frame, not two), and a sum of frame times
+// that misses s by a rounding error (3 x 1/60 for 0.05) counts as reaching it.
+TEST_F(WorldTest, AWaitEndsInTheFrameThatReachesItsTime) {
+  struct Case {
+    float wait, frame;
+    int frames;  // frames until it ends, the one it starts in first
+  };
+  const Case cases[] = {
+      {0.05f, 0.05f, 1}, {0.06f, 0.05f, 2}, {0.1f, 0.05f, 2}, {0.05f, 1 / 60.0f, 3},
+      {0.051f, 1 / 60.0f, 4}, {1.5f, 0.5f, 3}, {0.0f, 1 / 60.0f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("wait " + std::to_string(c.wait) + " s in frames of " + std::to_string(c.frame) + " s");
+    Object& r = root();
+    auto& p = box(r, "W", 0, 0, 10, 10).add<Probe>();
+    World::get().wake_subtree(r);
+    bool done = false;
+    p.start_routine(wait_then_mark(c.wait, &done));
+    int frames = 0;
+    while (!done && frames < 100) {
+      World::get().frame(c.frame);
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.frames);
+    r.destroy();
+    World::get().frame(c.frame);
+  }
+}
+
 TEST_F(WorldTest, ToggleGroupStaysExclusive) {
   Object& r = root();
   Object& g = box(r, "Group", 0, 0, 10, 10);
