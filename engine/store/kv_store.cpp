@@ -2,13 +2,13 @@
 // write-sync-rename flush.
 #include "engine/store/kv_store.hpp"
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <zlib.h>
 
 #include "engine/sys/log.hpp"
 
@@ -17,22 +17,11 @@ namespace {
 
 constexpr std::string_view kHeader = "escape-kv 1";
 
-// CRC-32 (IEEE 802.3, reflected, as zlib computes it).
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-  std::array<std::uint32_t, 256> t{};
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[i] = c;
-  }
-  return t;
-}
-constexpr std::array<std::uint32_t, 256> kCrcTable = make_crc_table();
-
-std::uint32_t crc32(std::string_view data) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : data) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+// A line's CRC-32 (IEEE 802.3), as zlib computes it. A line is far below zlib's length type's
+// limit: the store file itself is capped.
+std::uint32_t line_crc(std::string_view data) {
+  return static_cast<std::uint32_t>(
+      ::crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -103,7 +92,7 @@ std::optional<Entry> parse_line(std::string_view line) {
     stored = (stored << 4) | static_cast<std::uint32_t>(v);
   }
   std::string_view body = line.substr(9);
-  if (crc32(body) != stored) return std::nullopt;
+  if (line_crc(body) != stored) return std::nullopt;
   std::size_t tab = body.find('\t');
   if (tab == std::string_view::npos) return std::nullopt;
   auto key = unescape(body.substr(0, tab));
@@ -198,7 +187,7 @@ bool KeyValueStore::flush() {
     escape_into(body, key);
     body += '\t';
     escape_into(body, value);
-    content += hex32(crc32(body));
+    content += hex32(line_crc(body));
     content += '\t';
     content += body;
     content += '\n';

@@ -117,6 +117,25 @@ TEST(KeyValueStore, OpenReplacesAndCloseForgets) {
   EXPECT_FALSE(store.flush());
 }
 
+// A line's checksum is the standard CRC-32 of "key TAB value", so the files of every earlier
+// build read back, and a flush writes the same checksums.
+TEST(KeyValueStore, LineChecksumsAreTheStandardCrc32) {
+  const std::string lines = "7038c45f\tGmLev\t2\n4a5ae849\tBGMVolume\t0.75\n44e3f0bd\ta\t\n";
+  TempDir dir;
+  const fs::path file = dir.path() / "store.kv";
+  write_file(file, "escape-kv 1\n" + lines);
+  KeyValueStore store;
+  ASSERT_TRUE(store.open(file.string()));
+  EXPECT_EQ(store.get("GmLev"), "2");
+  EXPECT_EQ(store.get("BGMVolume"), "0.75");
+  EXPECT_EQ(store.get("a"), "");
+  store.set("GmLev", "2");
+  ASSERT_TRUE(store.flush());
+  const std::string written = read_file(file);
+  for (const char* line : {"7038c45f\tGmLev\t2\n", "4a5ae849\tBGMVolume\t0.75\n", "44e3f0bd\ta\t\n"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << " not in\n" << written;
+}
+
 TEST(KeyValueStore, DamagedLinesAreSkippedOneLogLineEach) {
   TempDir dir;
   const fs::path file = dir.path() / "store.kv";
