@@ -8,20 +8,11 @@
 #include "engine/time/time.hpp"
 #include "game/core/com_obj.hpp"
 #include "game/core/panels.hpp"
+#include "game/core/scene_lookup.hpp"
 #include "game/rules/stages.hpp"
 #include "game/stage/game_mgr.hpp"
 
 namespace game {
-
-namespace {
-
-template <class T>
-T* bound(const char* name) {
-  engine::Object* o = engine::find(name);
-  return o ? o->get<T>() : nullptr;
-}
-
-}  // namespace
 
 void TitleMgr::awake() {
   if (!take_charge()) return;
@@ -47,15 +38,15 @@ void TitleMgr::start() {
   pu_AboutUsPanel = engine::find("AboutUsPanel");
   pu_WaitingPanel = engine::find("WaitingPanel");
   pu_MsgPanel = engine::find("MsgPanel");
-  pu_My_StartButton00 = bound<engine::Button>("StartButton00");
-  pu_My_StartButton01 = bound<engine::Button>("StartButton01");
-  pu_My_StartButton02 = bound<engine::Button>("StartButton02");
-  pu_Set_TextVersion = bound<engine::Text>("Set_Text_Version");
-  pu_Abo_InputFieldContactMail = bound<engine::InputField>("Abo_InputField_ContactMail");
-  pu_Abo_InputFieldContactMsg = bound<engine::InputField>("Abo_InputField_ContactMsg");
-  pu_Abo_TextContact = bound<engine::Text>("Abo_Text_Contact");
-  pu_Abo_TextVersion = bound<engine::Text>("Abo_Text_Version");
-  pu_Msg_Text = bound<engine::Text>("Msg_Text");
+  pu_My_StartButton00 = component_named<engine::Button>("StartButton00");
+  pu_My_StartButton01 = component_named<engine::Button>("StartButton01");
+  pu_My_StartButton02 = component_named<engine::Button>("StartButton02");
+  pu_Set_TextVersion = component_named<engine::Text>("Set_Text_Version");
+  pu_Abo_InputFieldContactMail = component_named<engine::InputField>("Abo_InputField_ContactMail");
+  pu_Abo_InputFieldContactMsg = component_named<engine::InputField>("Abo_InputField_ContactMsg");
+  pu_Abo_TextContact = component_named<engine::Text>("Abo_Text_Contact");
+  pu_Abo_TextVersion = component_named<engine::Text>("Abo_Text_Version");
+  pu_Msg_Text = component_named<engine::Text>("Msg_Text");
 
   if (ComObj* com = ComObj::singleton) {
     com->pu_canv = engine::find("MainCanvas");

@@ -8,16 +8,11 @@
 #include "engine/core/world.hpp"
 #include "engine/sys/log.hpp"
 #include "game/core/com_obj.hpp"
+#include "game/core/scene_lookup.hpp"
 
 namespace game {
 
 namespace {
-
-template <class T>
-T* control_named(const char* name) {
-  engine::Object* o = engine::find(name);
-  return o ? o->get<T>() : nullptr;
-}
 
 // The common object as the behaviour keeps it; a change that arrives before the behaviour's own
 // start (a control set in the scene's first frame) still finds it.
@@ -34,7 +29,7 @@ void log_not_int(const engine::Object& child) {
 
 void TitleSetting_DropDown_Level::start() {
   myComObj = ComObj::singleton;
-  _dropdown = control_named<engine::Dropdown>("Set_Dropdown_Level");
+  _dropdown = component_named<engine::Dropdown>("Set_Dropdown_Level");
   if (!myComObj || !_dropdown) return;
   _dropdown->set_value(myComObj->LoadInt("GameLevel", 0));
 }
@@ -45,7 +40,7 @@ void TitleSetting_DropDown_Level::Changed(int val) {
 
 void TitleSetting_Slider_SoundBgm::start() {
   myComObj = ComObj::singleton;
-  _slider = control_named<engine::Slider>("Set_Slider_SoundBgm");
+  _slider = component_named<engine::Slider>("Set_Slider_SoundBgm");
   if (!myComObj || !_slider) return;
   const float v = myComObj->LoadFloat("SndBgmVolume", 1);
   _slider->set_value(v);
@@ -60,7 +55,7 @@ void TitleSetting_Slider_SoundBgm::Changed(engine::Slider* sl) {
 
 void TitleSetting_Slider_SoundSE::start() {
   myComObj = ComObj::singleton;
-  _slider = control_named<engine::Slider>("Set_Slider_SoundSE");
+  _slider = component_named<engine::Slider>("Set_Slider_SoundSE");
   if (!myComObj || !_slider) return;
   const float v = myComObj->LoadFloat("SndSEVolume", 1);
   _slider->set_value(v);
@@ -108,7 +103,7 @@ void TitleSetting_ToggleGroup_BackImage::ToggleGroup_Changed(bool flag) {
 
 void TitleSetting_Toggle_GamePad::start() {
   myComObj = ComObj::singleton;
-  _toggle = control_named<engine::Toggle>("Set_Toggle_GamePad");
+  _toggle = component_named<engine::Toggle>("Set_Toggle_GamePad");
   if (!myComObj || !_toggle) return;
   _toggle->set_is_on(myComObj->LoadBool("GamePad", false));
 }
