@@ -21,6 +21,7 @@ const std::map<std::string, std::string>& defaults() {
       {kHttpTimeout, "15"},
       {kHttpMaxReply, "65536"},
       {kPictureBudget, "96"},
+      {kSystemFonts, "true"},
   };
   return d;
 }

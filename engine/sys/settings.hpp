@@ -23,6 +23,10 @@ inline constexpr const char* kHttpMaxReply = "net.max_reply_bytes";
 // The font file used when the content folder has none of its own (fixture folders); the game
 // sets it to the font its build installed.
 inline constexpr const char* kFontFallback = "draw.font_fallback";
+// Font files (separated by ':') for characters the game's font has no glyph for, tried in
+// order before the system's fonts; and whether the system's fonts are searched at all.
+inline constexpr const char* kFallbackFonts = "draw.fallback_fonts";
+inline constexpr const char* kSystemFonts = "draw.system_fonts";
 // Decoded pictures are kept for reuse up to this many MiB; beyond it the least recently shown
 // go first (what a phone can spare).
 inline constexpr const char* kPictureBudget = "draw.picture_budget_mib";
