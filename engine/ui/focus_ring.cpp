@@ -13,7 +13,6 @@ namespace engine::ui {
 namespace {
 
 Object* g_ring = nullptr;
-long g_version = 0;
 
 // A control a tap at its centre would reach, as the player sees it.
 bool reachable(Object& o) {
@@ -41,10 +40,7 @@ std::vector<Object*> candidates() {
   return out;
 }
 
-void set_ring(Object* o) {
-  if (o != g_ring) ++g_version;
-  g_ring = o;
-}
+void set_ring(Object* o) { g_ring = o; }
 
 }  // namespace
 
@@ -90,9 +86,6 @@ bool press_focused() {
 
 void clear_focus() {
   set_ring(nullptr);
-}
-long focus_version() {
-  return g_version;
 }
 
 }  // namespace engine::ui

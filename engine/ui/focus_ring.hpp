@@ -15,7 +15,5 @@ bool press_focused();
 Object* focused_control();
 // Takes the ring away (a tap or a click: the pointer is in use again).
 void clear_focus();
-// Changes whenever the ring moves, so a window knows to draw again.
-long focus_version();
 
 }  // namespace engine::ui

@@ -517,10 +517,172 @@ TEST_F(DrawTest, FocusedFieldBlinksACaretAfterItsText) {
   EXPECT_FALSE(caret_shown(shot(), idle.x1));
 }
 
+// Texts the game's font has no glyphs for come from a system font: two different characters
+// then differ on screen, where the game's font alone draws the same box for both. A glyph
+// of another font sits on the same line as the text around it.
+TEST_F(DrawTest, CharactersTheFontLacksComeFromASystemFont) {
+  std::string dir = temp_content();
+  write_file(dir + "/Scenes/Cjk.json", R"({"objects": [{"name": "MainCanvas", "size": [400, 300],
+    "components": [{"type": "Canvas", "reference": [400, 300]}],
+    "children": [
+      {"name": "Background", "size": [400, 300], "components": [{"type": "Image", "color": [0, 0, 0, 1]}]},
+      {"name": "Sun", "pos": [-100, 80], "size": [100, 80], "components": [{"type": "Text", "text": "\u65e5", "font_size": 48}]},
+      {"name": "Book", "pos": [100, 80], "size": [100, 80], "components": [{"type": "Text", "text": "\u672c", "font_size": 48}]},
+      {"name": "Latin", "pos": [0, -60], "size": [300, 80], "components": [{"type": "Text", "text": "Ab", "font_size": 48, "align": "left"}]},
+      {"name": "Mixed", "pos": [0, -60], "size": [300, 80], "components": [{"type": "Text", "text": "Ab\u65e5", "font_size": 48, "align": "left"}]}]}]})");
+  // The ink of one text, cut to its bounding box, as rows of on/off pixels.
+  auto glyph = [&](const Shot& s, const char* name) {
+    const engine::WorldRect r = object(std::string("MainCanvas/") + name).world_rect();
+    const Ink ink = ink_in(s, r, 0);
+    std::vector<std::string> rows;
+    for (int y = ink.y0; y <= ink.y1; ++y) {
+      rows.emplace_back();
+      for (int x = ink.x0; x <= ink.x1; ++x) {
+        const Rgb p = s.at(x, y);
+        rows.back() += p.r + p.g + p.b >= 3 * 128 ? '#' : '.';
+      }
+    }
+    return rows;
+  };
+  auto shot_without = [&](const char* hidden) {
+    object(std::string("MainCanvas/") + hidden).set_active(false);
+    Shot s = shot();
+    object(std::string("MainCanvas/") + hidden).set_active(true);
+    return s;
+  };
+
+  open(dir, "Cjk", 400, 300);
+  engine::settings::set(engine::settings::kSystemFonts, "false");
+  Shot boxes = shot_without("Mixed");
+  ASSERT_FALSE(glyph(boxes, "Sun").empty());
+  EXPECT_EQ(glyph(boxes, "Sun"), glyph(boxes, "Book")) << "the game's font alone: the same box";
+
+  open(dir, "Cjk", 400, 300);
+  Shot drawn = shot_without("Mixed");
+  ASSERT_FALSE(glyph(drawn, "Sun").empty());
+  EXPECT_NE(glyph(drawn, "Sun"), glyph(drawn, "Book"));
+  EXPECT_NE(glyph(drawn, "Sun"), glyph(boxes, "Sun"));
+  bool logged = false;
+  for (auto& line : harness_->log_lines()) logged = logged || line.find("no font has a glyph") != std::string::npos;
+  EXPECT_FALSE(logged);
+
+  // "Ab" followed by the character: the same "Ab", then more ink to its right, on its line.
+  const engine::WorldRect line = object("MainCanvas/Latin").world_rect();
+  const Ink latin = ink_in(shot_without("Mixed"), line, 0), mixed = ink_in(shot_without("Latin"), line, 0);
+  EXPECT_EQ(mixed.x0, latin.x0);
+  EXPECT_GT(mixed.x1, latin.x1 + 20);
+  EXPECT_LT(mixed.height(), 2 * latin.height()) << "one line";
+  EXPECT_LE(std::abs(mixed.y0 - latin.y0), 6) << "on the same baseline";
+}
+
+// A control's label too long for it shrinks until it fits, down to the legible floor, where a
+// word still too long is broken; a plain text is never shrunk.
+TEST_F(DrawTest, ALabelTooLongForItsButtonShrinksToFit) {
+  std::string dir = temp_content();
+  auto button = [](const char* name, int x, int y, int w, const char* text) {
+    return std::string(R"({"name": ")") + name + R"(", "pos": [)" + std::to_string(x) + ", " + std::to_string(y) +
+           R"(], "size": [)" + std::to_string(w) + R"(, 50],
+      "components": [{"type": "Image", "color": [0.2, 0.2, 0.2, 1]}, {"type": "Button"}],
+      "children": [{"name": "Text", "size": [)" + std::to_string(w) + R"(, 50],
+        "components": [{"type": "Text", "text": ")" + text + R"(", "font_size": 40}]}]})";
+  };
+  write_file(dir + "/Scenes/Labels.json", R"({"objects": [{"name": "MainCanvas", "size": [600, 400],
+    "components": [{"type": "Canvas", "reference": [600, 400]}],
+    "children": [
+      {"name": "Background", "size": [600, 400], "components": [{"type": "Image", "color": [0, 0, 0, 1]}]},
+      )" + button("Fits", -150, 140, 200, "Go") + ", " + button("Sentence", 150, 140, 200, "Continue the game") + ", " +
+                                                 button("Word", -150, 0, 100, "Settings") + ", " +
+                                                 button("Endless", 150, 0, 60, "Unbelievably") + R"(,
+      {"name": "Plain", "pos": [0, -130], "size": [200, 50],
+        "components": [{"type": "Text", "text": "Continue the game", "font_size": 40}]}]}]})");
+  open(dir, "Labels", 600, 400);
+  Shot s = shot();
+  struct Case {
+    const char* name;
+    int most_lines;
+  };
+  const Ink go = ink_in(s, object("MainCanvas/Fits").world_rect(), 0);
+  const int line = go.height() + 8;  // "Go" at 40 px: a line of glyphs without descenders, and some
+  for (const Case& c : {Case{"Fits", 1}, Case{"Sentence", 2}, Case{"Word", 1}, Case{"Endless", 3}}) {
+    const engine::WorldRect r = object(std::string("MainCanvas/") + c.name).world_rect();
+    const Ink wide = ink_in(s, r, 20), in = ink_in(s, r, 0);
+    ASSERT_TRUE(in.any()) << c.name;
+    EXPECT_EQ(wide.x0, in.x0) << c.name << " stays inside its button";
+    EXPECT_EQ(wide.x1, in.x1) << c.name;
+    EXPECT_EQ(wide.y0, in.y0) << c.name;
+    EXPECT_EQ(wide.y1, in.y1) << c.name;
+  }
+  EXPECT_LT(ink_in(s, object("MainCanvas/Word").world_rect(), 0).height(), line) << "shrunk, not broken";
+  EXPECT_GE(ink_in(s, object("MainCanvas/Endless").world_rect(), 0).height(), 20) << "broken at the floor";
+  const engine::WorldRect plain = object("MainCanvas/Plain").world_rect();
+  EXPECT_GT(ink_in(s, plain, 40).height(), plain.max_y - plain.min_y) << "a plain text keeps its size";
+}
+
+// A field's selection shows as a band behind the selected characters, and only while the
+// field has the focus.
+TEST_F(DrawTest, AFieldsSelectionShowsBehindItsText) {
+  open(draw_fixtures(), "Texts", 400, 300);
+  const engine::WorldRect field = object("MainCanvas/Field").world_rect();
+  auto* input = object("MainCanvas/Field").get<engine::InputField>();
+  const Ink text = ink_in(shot(), field, 0);
+  // The band: the field's grey with the selection's blue over it.
+  auto band = [&](const Shot& s) {
+    Ink b;
+    for (int y = static_cast<int>(field.min_y); y < static_cast<int>(field.max_y); ++y)
+      for (int x = static_cast<int>(field.min_x); x < static_cast<int>(field.max_x); ++x) {
+        const Rgb p = s.at(x, y);
+        if (p.b < p.r + 50) continue;
+        b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+        b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+      }
+    return b;
+  };
+  input->focus();
+  EXPECT_FALSE(band(shot()).any()) << "no selection, no band";
+  input->select_all();
+  const Ink all = band(shot());
+  ASSERT_TRUE(all.any());
+  EXPECT_LE(std::abs(all.x0 - text.x0), 3);
+  EXPECT_LE(std::abs(all.x1 - text.x1), 3);
+  EXPECT_GE(all.height(), text.height());
+
+  input->move_caret(+1, false);  // to the end, the selection gone
+  input->move_caret(-1, true);   // the last character only
+  const Ink last = band(shot());
+  ASSERT_TRUE(last.any());
+  EXPECT_GT(last.x0, text.x0 + text.width() / 2);
+  EXPECT_LE(std::abs(last.x1 - text.x1), 3);
+  input->blur();
+  EXPECT_FALSE(band(shot()).any());
+}
+
+// Tab shows the focus ring in a shot: a frame around the focused control, and nothing else of
+// the picture changes.
+TEST_F(DrawTest, TheFocusRingShowsInShots) {
+  open(draw_fixtures(), "Texts", 400, 300);
+  Shot before = shot();
+  ASSERT_TRUE(backend_->press_key("Tab"));
+  Shot after = shot();
+  const engine::WorldRect r = object("MainCanvas/Field").world_rect();
+  int amber = 0, elsewhere = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      if (before.at(x, y) == after.at(x, y)) continue;
+      const float cx = x + 0.5f, cy = y + 0.5f;
+      const bool around = cx > r.min_x - 8 && cx < r.max_x + 8 && cy > r.min_y - 8 && cy < r.max_y + 8 &&
+                          !(cx > r.min_x + 1 && cx < r.max_x - 1 && cy > r.min_y + 1 && cy < r.max_y - 1);
+      elsewhere += !around;
+      amber += after.at(x, y) == Rgb{255, 179, 0};
+    }
+  EXPECT_GT(amber, 2 * (r.max_x - r.min_x));
+  EXPECT_EQ(elsewhere, 0);
+}
+
 struct WrapCase {
   const char* text;
   int width;
   std::vector<std::string> lines;
+  bool break_words = true;
 };
 
 // The held stretch gives SDL's own linear scaling byte for byte when it holds the whole picture,
@@ -576,8 +738,16 @@ TEST(WrapText, BreaksAtSpacesLineBreaksAndInsideLongWords) {
       {"", 100, {""}},
       {"\xC3\xA9\xC3\xA9\xC3\xA9", 40, {"\xC3\xA9\xC3\xA9", "\xC3\xA9"}},  // never inside a UTF-8 sequence
       {"w", 5, {"w"}},                                                    // one character at least
+      {"hi abcdefgh", 50, {"hi", "abcdefgh"}, false},                     // words kept whole
+      {"a  b\r\nc", 100, {"a  b", "c"}},
   };
-  for (const WrapCase& c : cases) EXPECT_EQ(engine::draw::wrap_text(c.text, c.width, measure), c.lines) << c.text;
+  for (const WrapCase& c : cases) {
+    std::vector<std::string> lines;
+    const std::string_view text = c.text;
+    for (const auto& l : engine::draw::wrap_lines(text, c.width, measure, c.break_words))
+      lines.emplace_back(text.substr(l.begin, l.end - l.begin));
+    EXPECT_EQ(lines, c.lines) << c.text;
+  }
 }
 
 // A backend kept in a static (as a fuzz target keeps one) is made before the dump's list and

@@ -5,10 +5,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "display_support.hpp"
+#include "shot_support.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/backend/backend.hpp"
 #include "engine/core/world.hpp"
@@ -113,6 +117,30 @@ TEST_F(GamePadWindowTest, PlaysTheFirstRoomOfStageZero) {
   press(SDL_CONTROLLER_BUTTON_B);
   frames(30);
   EXPECT_FALSE(shown("PausePanel"));
+}
+
+// The pointer is drawn by the same painter as the world, so a shot of the window shows it: a
+// white ring in a dark one around where A would tap.
+TEST_F(GamePadWindowTest, ItsPointerShowsInAShot) {
+  ASSERT_TRUE(steer_to("StartButton00"));
+  const Vec2 at = *window_->pad_pointer();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("escape-pad-" + std::to_string(::getpid()) + ".png")).string();
+  std::string error;
+  ASSERT_TRUE(window_->save_shot(path, &error)) << error;
+  testing_support::Shot shot(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(shot.ok());
+  const float radius = 720 * 0.014f;  // as the pointer is drawn at this height
+  for (float dir : {-1.0f, 1.0f}) {
+    EXPECT_EQ(shot.at(Vec2{at.x + dir * radius * 0.85f, at.y}), (testing_support::Rgb{255, 255, 255}));
+    EXPECT_EQ(shot.at(Vec2{at.x, at.y + dir * radius * 0.85f}), (testing_support::Rgb{255, 255, 255}));
+    // The dark edge outside the white, a pixel or two wide.
+    bool edge = false;
+    for (float d = radius; d < radius * 1.3f; d += 0.5f)
+      edge = edge || shot.at(Vec2{at.x + dir * d, at.y}) == testing_support::Rgb{20, 26, 32};
+    EXPECT_TRUE(edge);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -21,7 +23,9 @@
 #include "engine/time/time.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/controls.hpp"
+#include "engine/ui/focus_ring.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/input.hpp"
 
 namespace engine::draw {
 namespace {
@@ -49,6 +53,12 @@ PixRect to_pixels(const WorldRect& r) { return to_pixels(r.min_x, r.min_y, r.max
 Uint8 to_byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// A button's label that does not fit shrinks, but never below what a player can read at the
+// reference size of the canvas.
+constexpr float kLegibleFontSize = 16;
+// The selection behind a text field's text.
+constexpr SDL_Color kSelection{64, 140, 255, 110};
 
 // FNV-1a over the values a frame is drawn from.
 struct Signature {
@@ -90,11 +100,14 @@ struct Painter::Impl {
   bool clip_applied = false;
   PixRect clip_rect;
 
-  // The caret of the focused field: which text object shows it, and when its blink began.
-  const Object* caret_text = nullptr;
+  // The focused field: the text object that shows its text, whether the caret is in the on
+  // half of its blink, and when the blink began.
+  const Object* field_text = nullptr;
+  bool caret_on = false;
   const InputField* caret_field = nullptr;
   std::string caret_field_text;
   double blink_start = 0;
+  std::optional<Vec2> pad_pointer;
 
   Impl(SDL_Renderer* r, bool live) : renderer(r), pictures(r, live), texts(r) {}
 
@@ -116,7 +129,8 @@ struct Painter::Impl {
 
   void update_caret() {
     InputField* f = focused_input_field();
-    caret_text = nullptr;
+    field_text = nullptr;
+    caret_on = false;
     if (!f) {
       caret_field = nullptr;
       return;
@@ -127,8 +141,63 @@ struct Painter::Impl {
       caret_field_text = f->text();
       blink_start = time::unscaled_time();
     }
-    double phase = std::fmod(time::unscaled_time() - blink_start, 1.0);
-    if (phase < 0.5) caret_text = f->object().find_child("Text");
+    field_text = f->object().find_child("Text");
+    caret_on = std::fmod(time::unscaled_time() - blink_start, 1.0) < 0.5;
+  }
+
+  // Drawn over the world: the keyboard's focus ring and a game controller's pointer.
+  void overlays() {
+    if (Object* o = ui::focused_control()) {
+      const PixRect r = to_pixels(ui::visible_rect(*o));
+      if (signing)
+        sig.add(r);
+      else
+        draw_focus_ring(r);
+    }
+    if (pad_pointer) {
+      if (signing)
+        sig.add(*pad_pointer);
+      else
+        draw_pad_pointer(*pad_pointer);
+    }
+  }
+
+  // An amber frame with a dark edge around the focused control, seen on light and dark alike.
+  void draw_focus_ring(const PixRect& r) {
+    const int t = std::max(3, static_cast<int>(height / 240.0f));
+    before_draw(false);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    for (auto [grow, cr, cg, cb] : {std::tuple{2 * t, 20, 26, 32}, std::tuple{t, 255, 179, 0}}) {
+      SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(cr), static_cast<Uint8>(cg), static_cast<Uint8>(cb), 255);
+      const PixRect o{r.x0 - grow, r.y0 - grow, r.x1 + grow, r.y1 + grow};
+      const PixRect sides[4] = {{o.x0, o.y0, o.x1, o.y0 + t},
+                                {o.x0, o.y1 - t, o.x1, o.y1},
+                                {o.x0, o.y0, o.x0 + t, o.y1},
+                                {o.x1 - t, o.y0, o.x1, o.y1}};
+      SDL_Rect rects[4];
+      for (int i = 0; i < 4; ++i) rects[i] = to_sdl(sides[i]);
+      SDL_RenderFillRects(renderer, rects, 4);
+    }
+  }
+
+  // A white ring inside a dark one, centred on the pointer (world pixels, y up).
+  void draw_pad_pointer(Vec2 at) {
+    const float radius = std::max(6.0f, height * 0.014f);
+    const float cx = at.x, cy = static_cast<float>(height) - at.y;
+    before_draw(false);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    for (auto [rr, g, b, inner, outer] : {std::tuple{20, 26, 32, radius * 0.55f, radius * 1.15f},
+                                          std::tuple{255, 255, 255, radius * 0.7f, radius}}) {
+      SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(rr), static_cast<Uint8>(g), static_cast<Uint8>(b), 255);
+      for (int y = static_cast<int>(-outer); y <= static_cast<int>(outer); ++y) {
+        const float yy = static_cast<float>(y);
+        const float xo = std::sqrt(std::max(0.0f, outer * outer - yy * yy));
+        const float xi = std::abs(yy) < inner ? std::sqrt(inner * inner - yy * yy) : 0.0f;
+        SDL_FRect left{cx - xo, cy + yy, xo - xi, 1}, right{cx + xi, cy + yy, xo - xi, 1};
+        SDL_RenderFillRectF(renderer, &left);
+        SDL_RenderFillRectF(renderer, &right);
+      }
+    }
   }
 
   // What the walk needs to know of an object's components, found once per shape of the
@@ -417,17 +486,28 @@ struct Painter::Impl {
   }
 
   void draw_text(const Object& o, const Text& t, Color tint, const PixRect& visible) {
-    const bool caret = caret_text == &o;
+    const bool in_field = field_text == &o && caret_field;
+    const bool caret = in_field && caret_on;
+    const std::size_t sel_from = in_field ? std::min(caret_field->anchor(), caret_field->caret()) : 0;
+    const std::size_t sel_to = in_field ? std::min(std::max(caret_field->anchor(), caret_field->caret()), t.text.size()) : 0;
+    const bool selection = sel_from < sel_to;
     if (t.text.empty() && !caret) return;
     const Color color = multiply(mesh.vertices.front().color, tint);
     if (color.a <= 0) return;
-    const int px = static_cast<int>(std::lround(t.font_size * std::fabs(o.world_scale().y)));
+    const float scale = std::fabs(o.world_scale().y);
+    int px = static_cast<int>(std::lround(t.font_size * scale));
     if (px < 1) return;
     const PixRect r = to_pixels(o.world_rect());
     const int rw = std::max(1, r.x1 - r.x0), rh = r.y1 - r.y0;
     const HAlign align = t.align == Text::Align::kLeft    ? HAlign::kLeft
                          : t.align == Text::Align::kRight ? HAlign::kRight
                                                           : HAlign::kCenter;
+    px = std::min(px, 1024);
+    // A control's label (a button's, a toggle's) that does not fit shrinks to fit.
+    if (const Object* p = o.parent(); p && kinds_of(*p).selectable && !kinds_of(*p).field) {
+      const int floor_px = static_cast<int>(std::lround(std::min(t.font_size, kLegibleFontSize) * scale));
+      px = texts.fitting_size(t.text, px, floor_px, rw, rh);
+    }
     if (signing) {
       sig.add(t.text);
       sig.add(px);
@@ -437,10 +517,12 @@ struct Painter::Impl {
       sig.add(t.align);
       sig.add(t.valign);
       sig.add(caret);
-      sig.add(caret && caret_field ? static_cast<long>(caret_field->caret()) : -1L);
+      sig.add(caret ? static_cast<long>(caret_field->caret()) : -1L);
+      sig.add(selection ? static_cast<long>(sel_from) : -1L);
+      sig.add(selection ? static_cast<long>(sel_to) : -1L);
       return;
     }
-    const TextBlock* b = texts.get(t.text, std::min(px, 1024), rw, align);
+    const TextBlock* b = texts.get(t.text, px, rw, align);
     if (!b) return;
     int left = align == HAlign::kLeft ? r.x0 : align == HAlign::kRight ? r.x1 - b->width : r.x0 + (rw - b->width) / 2;
     int top = t.valign == Text::VAlign::kTop      ? r.y1
@@ -448,6 +530,7 @@ struct Painter::Impl {
                                                   : r.y1 - (rh - b->height) / 2;
     // A field's text taller than the field scrolls to its end, where the typing goes on.
     if (b->height > rh && o.parent() && kinds_of(*o.parent()).field) top = r.y0 + b->height;
+    if (selection) draw_selection(*b, t.text, sel_from, sel_to, left, top);
     PixRect block{left, top - b->height, left + b->width, top};
     if (b->texture && !block.intersect(visible).empty()) {
       before_draw(false);
@@ -456,18 +539,32 @@ struct Painter::Impl {
       SDL_Rect d = to_sdl(block);
       SDL_RenderCopy(renderer, b->texture, nullptr, &d);
     }
-    // The caret stands after the text before it: that part laid out alone ends where it is.
-    const std::size_t at = caret && caret_field ? std::min(caret_field->caret(), t.text.size()) : t.text.size();
-    const TextBlock* upto = at == t.text.size() ? b : at == 0 ? nullptr : texts.get(t.text.substr(0, at), std::min(px, 1024), rw, align);
-    if (caret && (upto ? !upto->line_widths.empty() : !b->line_widths.empty())) {
-      const std::size_t last = upto ? upto->line_widths.size() - 1 : 0;
-      const int x = upto ? left + upto->line_x(last) + upto->line_widths[last] : left + b->line_x(0);
-      int line_top = top - static_cast<int>(last) * b->line_skip;
-      int cw = std::max(1, px / 14);
+    if (caret) {
+      const TextCache::Place at = texts.place_of(*b, t.text, std::min(caret_field->caret(), t.text.size()));
+      const int line_top = top - static_cast<int>(at.line) * b->line_skip;
+      const int cw = std::max(1, px / 14);
       before_draw(false);
-      SDL_Rect d{x, height - line_top, cw, b->font_height};
+      SDL_Rect d{left + at.x, height - line_top, cw, b->font_height};
       SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer, to_byte(color.r), to_byte(color.g), to_byte(color.b), to_byte(color.a));
+      SDL_RenderFillRect(renderer, &d);
+    }
+  }
+
+  // The selected bytes [from, to) of a field's text, one band per line they cover, behind the
+  // text; the block's top left corner is at (left, top).
+  void draw_selection(const TextBlock& b, const std::string& text, std::size_t from, std::size_t to, int left, int top) {
+    const TextCache::Place p0 = texts.place_of(b, text, from), p1 = texts.place_of(b, text, to);
+    before_draw(false);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, kSelection.r, kSelection.g, kSelection.b, kSelection.a);
+    for (std::size_t line = p0.line; line <= p1.line; ++line) {
+      const int x0 = line == p0.line ? p0.x : b.line_x(line);
+      // A band that runs on to the next line takes in the space or break it ended at.
+      int x1 = line == p1.line ? p1.x : b.line_x(line) + b.line_widths[line] + std::max(2, b.px / 4);
+      if (x1 <= x0) x1 = x0 + 1;
+      const int line_top = top - static_cast<int>(line) * b.line_skip;
+      SDL_Rect d{left + x0, height - line_top, x1 - x0, b.line_skip};
       SDL_RenderFillRect(renderer, &d);
     }
   }
@@ -496,6 +593,7 @@ std::uint64_t Painter::signature(const World& world, int width, int height) {
   m.sig.add(height);
   m.update_caret();
   for (const auto& root : world.roots()) m.walk(*root, 1.0f, false, {}, {});
+  m.overlays();
   m.signing = false;
   return m.sig.h;
 }
@@ -510,8 +608,9 @@ void Painter::draw(const World& world, int width, int height) {
   m.clear_pending = true;
   m.update_caret();
   for (const auto& root : world.roots()) m.walk(*root, 1.0f, false, {}, {});
-  m.before_draw(false);  // nothing drawn at all: still a cleared screen
   m.apply_clip(false, {});
+  m.overlays();
+  m.before_draw(false);  // nothing drawn at all: still a cleared screen
   m.texts.end_frame();
   m.pictures.end_frame();
   m.stats.pictures_decoded = m.pictures.decoded;
@@ -523,6 +622,8 @@ void Painter::draw(const World& world, int width, int height) {
 }
 
 const Stats& Painter::stats() const { return impl_->stats; }
+
+void Painter::set_pad_pointer(std::optional<Vec2> at) { impl_->pad_pointer = at; }
 
 bool save_png(SDL_Renderer* renderer, int width, int height, const std::string& path, std::string* error) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "engine/core/math.hpp"
 
 namespace engine {
 class World;
@@ -45,6 +48,9 @@ class Painter {
   // sums mean an equal picture, so a still frame need not be drawn again.
   std::uint64_t signature(const World& world, int width, int height);
   const Stats& stats() const;
+  // Where a game controller's pointer is drawn, over everything else (world pixels); none
+  // while the controller is not what the player uses.
+  void set_pad_pointer(std::optional<Vec2> at);
 
  private:
   struct Impl;

@@ -138,24 +138,4 @@ bool GamePads::take_changed() {
   return c;
 }
 
-void GamePads::draw(SDL_Renderer* r, int height) const {
-  if (!shown_) return;
-  const float radius = std::max(6.0f, height * 0.014f);
-  const float cx = at_.x, cy = static_cast<float>(height) - at_.y;
-  // A white ring inside a dark one, seen on light and dark walls alike.
-  for (auto [rr, g, b, inner, outer] : {std::tuple{20, 26, 32, radius * 0.55f, radius * 1.15f},
-                                        std::tuple{255, 255, 255, radius * 0.7f, radius}}) {
-    SDL_SetRenderDrawColor(r, static_cast<Uint8>(rr), static_cast<Uint8>(g), static_cast<Uint8>(b),
-                           255);
-    for (int y = static_cast<int>(-outer); y <= static_cast<int>(outer); ++y) {
-      const float yy = static_cast<float>(y);
-      const float xo = std::sqrt(std::max(0.0f, outer * outer - yy * yy));
-      const float xi = std::abs(yy) < inner ? std::sqrt(inner * inner - yy * yy) : 0.0f;
-      SDL_FRect left{cx - xo, cy + yy, xo - xi, 1}, right{cx + xi, cy + yy, xo - xi, 1};
-      SDL_RenderFillRectF(r, &left);
-      SDL_RenderFillRectF(r, &right);
-    }
-  }
-}
-
 }  // namespace engine::backend

@@ -29,8 +29,6 @@ class GamePads {
   void hide() { shown_ = false; }
   // Whether the pointer moved or appeared since the last call (the frame must be drawn).
   bool take_changed();
-  // Draws the pointer as a ring; `height` is the output's height in pixels (world y grows up).
-  void draw(SDL_Renderer* r, int height) const;
   int connected() const { return static_cast<int>(pads_.size()); }
 
  private:

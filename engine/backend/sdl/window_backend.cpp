@@ -32,7 +32,6 @@
 #include "engine/sys/system.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/controls.hpp"
-#include "engine/ui/focus_ring.hpp"
 #include "engine/ui/input.hpp"
 #include "engine/ui/keys.hpp"
 
@@ -122,21 +121,16 @@ class Window : public Backend {
   void present() override {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
+    painter_->set_pad_pointer(pads_ ? pads_->pointer() : std::nullopt);
     const std::uint64_t sig = painter_->signature(World::get(), w, h);
     // What lies under a still mouse changes only with what is shown or with the tree.
     if (sig != cursor_sig_) {
       cursor_sig_ = sig;
       sync_cursor();
     }
-    if (ui::focus_version() != ring_version_) {
-      ring_version_ = ui::focus_version();
-      must_redraw_ = true;
-    }
     drew_ = !hidden_ && (redraw_always_ || must_redraw_ || sig != shown_);
     if (!drew_) return;
     painter_->draw(World::get(), w, h);
-    draw_focus_ring(h);
-    if (pads_) pads_->draw(renderer_, h);
     SDL_RenderPresent(renderer_);
     ++frames_presented_;
     shown_ = sig;
@@ -257,6 +251,7 @@ class Window : public Backend {
   std::pair<int, int> draw_frame() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
+    painter_->set_pad_pointer(pads_ ? pads_->pointer() : std::nullopt);
     painter_->draw(World::get(), w, h);
     return {w, h};
   }
@@ -273,21 +268,6 @@ class Window : public Backend {
     SDL_Cursor*& c = hand ? hand_cursor_ : arrow_cursor_;
     if (!c) c = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
     if (c) SDL_SetCursor(c);
-  }
-
-  // The keyboard's focus ring: an amber frame with a dark edge around the focused control.
-  void draw_focus_ring(int height) {
-    Object* o = ui::focused_control();
-    if (!o) return;
-    const WorldRect r = ui::visible_rect(*o);
-    const float x = r.min_x, y = static_cast<float>(height) - r.max_y, w = r.max_x - r.min_x, hh = r.max_y - r.min_y;
-    const float t = std::max(3.0f, height / 240.0f);
-    for (auto [grow, thick, cr, cg, cb] : {std::tuple{t * 2, t, 20, 26, 32}, std::tuple{t, t, 255, 179, 0}}) {
-      SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(cr), static_cast<Uint8>(cg), static_cast<Uint8>(cb), 255);
-      const float X = x - grow, Y = y - grow, W = w + 2 * grow, H = hh + 2 * grow;
-      const SDL_FRect sides[4] = {{X, Y, W, thick}, {X, Y + H - thick, W, thick}, {X, Y, thick, H}, {X + W - thick, Y, thick, H}};
-      SDL_RenderFillRectsF(renderer_, sides, 4);
-    }
   }
 
   // Sound follows the window: paused while nobody sees or hears the game on purpose.
@@ -480,7 +460,6 @@ class Window : public Backend {
   SDL_Cursor* hand_cursor_ = nullptr;
   SDL_Cursor* arrow_cursor_ = nullptr;
   long frames_presented_ = 0;
-  long ring_version_ = 0;
   std::unique_ptr<GamePads> pads_;
   Clock::time_point last_poll_{};
 };
