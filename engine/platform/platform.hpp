@@ -76,6 +76,10 @@ class Platform {
   // ---- Links: hands `url` to the system's opener; false with the reason in *error.
   virtual bool open_url(const std::string& url, std::string* error) = 0;
 
+  // ---- Fonts: the system's font files, for characters the game's own font has no glyph for,
+  // in the order to try them (a font library opens them by path); none by default.
+  virtual std::vector<std::string> system_font_files() { return {}; }
+
   // ---- Clock
   virtual std::chrono::system_clock::time_point wall_clock() { return std::chrono::system_clock::now(); }
   virtual std::chrono::steady_clock::time_point monotonic() { return std::chrono::steady_clock::now(); }

@@ -1,6 +1,7 @@
-// The fonts the system offers, for text the game's own font has no glyphs for (Japanese or
+// Where a desktop's fonts are, for text the game's own font has no glyphs for (Japanese or
 // Chinese typed into a field, say). The folders come from fontconfig's configuration, so the
 // game finds whatever fonts the system has installed, wherever its distribution keeps them.
+// The desktop platform offers these files (Platform::system_font_files).
 #pragma once
 #include <string>
 #include <vector>

@@ -13,6 +13,7 @@
 #include "engine/backend/draw/stretch.hpp"
 #include "engine/backend/draw/text.hpp"
 #include "engine/core/world.hpp"
+#include "engine/platform/system_fonts.hpp"
 #include "engine/sys/dump.hpp"
 #include "engine/sys/settings.hpp"
 #include "engine/ui/controls.hpp"
@@ -552,12 +553,14 @@ TEST_F(DrawTest, CharactersTheFontLacksComeFromASystemFont) {
   };
 
   open(dir, "Cjk", 400, 300);
+  harness_->platform().system_fonts = engine::platform::font_files_in(engine::platform::font_folders());
   engine::settings::set(engine::settings::kSystemFonts, "false");
   Shot boxes = shot_without("Mixed");
   ASSERT_FALSE(glyph(boxes, "Sun").empty());
   EXPECT_EQ(glyph(boxes, "Sun"), glyph(boxes, "Book")) << "the game's font alone: the same box";
 
   open(dir, "Cjk", 400, 300);
+  harness_->platform().system_fonts = engine::platform::font_files_in(engine::platform::font_folders());
   Shot drawn = shot_without("Mixed");
   ASSERT_FALSE(glyph(drawn, "Sun").empty());
   EXPECT_NE(glyph(drawn, "Sun"), glyph(drawn, "Book"));

@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "engine/platform/platform.hpp"
-#include "engine/platform/system_fonts.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/settings.hpp"
@@ -235,7 +234,7 @@ struct TextCache::Impl {
     fallbacks_listed = true;
     fallback_files = split_paths(settings::get(settings::kFallbackFonts));
     if (settings::get_bool(settings::kSystemFonts, true))
-      for (auto& f : platform::font_files_in(platform::font_folders()))
+      for (auto& f : platform::current().system_font_files())
         if (std::find(fallback_files.begin(), fallback_files.end(), f) == fallback_files.end())
           fallback_files.push_back(f);
   }

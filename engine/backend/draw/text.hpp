@@ -55,7 +55,7 @@ class TextCache {
   // The block for text at `px` pixels wrapped to `wrap_width`; nullptr when there is no font.
   // The font is Fonts/DejaVuSans.ttf from the content folder. Characters it has no glyph for
   // come from the first font that has one: the files of the draw.fallback_fonts setting, then
-  // the system's fonts (unless draw.system_fonts is off).
+  // the fonts the platform offers (unless draw.system_fonts is off).
   const TextBlock* get(const std::string& text, int px, int wrap_width, HAlign align);
   // The largest size from `px` down to `floor_px` at which text wraps into width x height
   // pixels without breaking a word; floor_px when none does.

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+#include "engine/platform/system_fonts.hpp"
+
 namespace engine::platform {
 namespace {
 
@@ -85,5 +87,7 @@ bool Desktop::open_url(const std::string& url, std::string* error) {
 }
 
 std::unique_ptr<Platform> make_native() { return std::make_unique<Desktop>(); }
+
+std::vector<std::string> Desktop::system_font_files() { return font_files_in(font_folders()); }
 
 }  // namespace engine::platform

@@ -12,6 +12,8 @@ class Desktop : public FolderPlatform {
   std::string os_text() override;
   bool network_reachable() override;
   bool open_url(const std::string& url, std::string* error) override;
+  // The fonts in the folders fontconfig's configuration lists.
+  std::vector<std::string> system_font_files() override;
 };
 
 }  // namespace engine::platform

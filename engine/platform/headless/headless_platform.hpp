@@ -19,6 +19,7 @@ class Headless : public FolderPlatform {
   std::string os_text() override { return "Headless 1.0"; }
   bool network_reachable() override { return reachable; }
   bool open_url(const std::string& url, std::string* error) override;
+  std::vector<std::string> system_font_files() override { return system_fonts; }
 
   // What a test may change or look at.
   bool reachable = true;
@@ -26,6 +27,8 @@ class Headless : public FolderPlatform {
   std::string open_url_failure;
   // The links opened so far (refused ones included), oldest first.
   std::vector<std::string> opened_urls;
+  // The system's fonts as this platform offers them: none, unless a test gives some.
+  std::vector<std::string> system_fonts;
 
  private:
   std::string data_dir_;
