@@ -33,12 +33,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // The game's own content, found relative to the executable so that the game runs wherever it was
-// installed or unpacked: the install's share folder first, then the content folder of the build
-// the executable lies in.
+// installed, unpacked or copied: a content folder beside it first, then the install's share
+// folder, then the content folder of the build the executable lies in.
 std::optional<std::string> own_content_dir() {
   const auto dir = engine::platform::program_dir();
   if (!dir) return std::nullopt;
-  for (const char* relative : {ESCAPE_CONTENT_FROM_INSTALL, ESCAPE_CONTENT_FROM_BUILD}) {
+  for (const char* relative : {"content", ESCAPE_CONTENT_FROM_INSTALL, ESCAPE_CONTENT_FROM_BUILD}) {
     const fs::path candidate = (fs::path(*dir) / relative).lexically_normal();
     std::error_code ec;
     if (fs::is_regular_file(candidate / "Scenes" / "Title.json", ec)) return candidate.string();
@@ -55,7 +55,7 @@ int run(const app::Options& o) {
   const std::optional<std::string> own_content = own_content_dir();
   if (!o.content_dir && !own_content) {
     const auto dir = engine::platform::program_dir();
-    std::fprintf(stderr, "cannot find the game's content: neither %s nor %s beside %s holds Scenes/Title.json (--content DIR names it)\n",
+    std::fprintf(stderr, "cannot find the game's content: none of content, %s or %s beside %s holds Scenes/Title.json (--content DIR names it)\n",
                  ESCAPE_CONTENT_FROM_INSTALL, ESCAPE_CONTENT_FROM_BUILD, dir ? dir->c_str() : "the executable");
     return 2;
   }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/platform/platform.hpp"
+
 namespace engine::platform {
 namespace {
 
@@ -108,6 +110,25 @@ class OsFiles final : public FileLayer {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT || remember();
   }
 
+  int open_append(const std::string& path, std::int64_t* size) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      remember();
+      return -1;
+    }
+    struct stat st {};
+    if (size) *size = ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+    return fd;
+  }
+
+  bool make_folders(const std::string& path) override {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (!ec) return true;
+    error_ = ec.message();
+    return false;
+  }
+
   std::string last_error() const override { return error_; }
 
  private:
@@ -130,7 +151,7 @@ FileLayer& os_files() {
   return layer;
 }
 
-FileLayer& files() { return chosen() ? *chosen() : os_files(); }
+FileLayer& files() { return chosen() ? *chosen() : current().files(); }
 void set_files(FileLayer* layer) { chosen() = layer; }
 
 bool write_durably(FileLayer& fs, const std::string& path, std::string_view data, std::string* error) {

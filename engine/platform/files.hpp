@@ -3,6 +3,7 @@
 // underneath (a power cut is simulated on the record of writes, syncs and renames).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,13 +34,19 @@ class FileLayer {
   virtual bool sync_folder(const std::string& folder) = 0;
   // Removes a file or link; a missing one is no error.
   virtual bool remove(const std::string& path) = 0;
+  // A file opened to add to its end (made when missing), for the log; its size now in *size.
+  // Returns a handle for write() and close(), or -1. A layer without one refuses.
+  virtual int open_append(const std::string& /*path*/, std::int64_t* /*size*/) { return -1; }
+  // Makes a folder and the folders above it that are missing. A layer without folders has
+  // nothing to make.
+  virtual bool make_folders(const std::string& /*path*/) { return true; }
   // The reason of the last failure.
   virtual std::string last_error() const = 0;
 };
 
 // The operating system's files.
 FileLayer& os_files();
-// The layer that saves use; os_files() unless a test set another (nullptr restores it).
+// The layer that saves use: the platform's unless a test set another (nullptr restores it).
 FileLayer& files();
 void set_files(FileLayer* layer);
 

@@ -211,11 +211,8 @@ KeyValueStore& preferences() {
 }
 
 bool open_preferences(const std::string& data_dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(data_dir, ec);
-  if (ec) {
-    log::write("store: cannot create folder " + data_dir + ": " + ec.message());
-  }
+  platform::FileLayer& files = platform::files();
+  if (!files.make_folders(data_dir)) log::write("store: cannot create folder " + data_dir + ": " + files.last_error());
   return preferences().open((std::filesystem::path(data_dir) / "preferences.kv").string());
 }
 

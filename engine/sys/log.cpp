@@ -5,10 +5,15 @@
 #include <ctime>
 #include <map>
 
+#include "engine/platform/platform.hpp"
+
 namespace engine::log {
 namespace {
+// The file goes through the platform's files: a port decides where a log may be kept.
+platform::FileLayer& fs() { return platform::current().files(); }
+
 struct State {
-  FILE* file = nullptr;
+  int file = -1;
   std::string path;
   long max_bytes = kDefaultMaxFileBytes;
   long bytes = 0;  // in the file now
@@ -24,7 +29,7 @@ State& state() {
 // Local time to the millisecond, as a reader of the file wants it beside each line.
 std::string timestamp() {
   using namespace std::chrono;
-  const auto now = system_clock::now();
+  const auto now = platform::current().wall_clock();
   const std::time_t t = system_clock::to_time_t(now);
   std::tm tm{};
   localtime_r(&t, &tm);
@@ -38,14 +43,14 @@ std::string timestamp() {
 
 // The full file becomes <path>.1 (replacing an older one) and a fresh file starts.
 void open_file(State& s, bool rotate) {
-  if (s.file) std::fclose(s.file);
-  s.file = nullptr;
+  if (s.file >= 0) fs().close(s.file);
+  s.file = -1;
   if (s.path.empty()) return;
-  if (rotate) std::rename(s.path.c_str(), (s.path + ".1").c_str());
-  s.file = std::fopen(s.path.c_str(), "a");
-  s.bytes = 0;
-  if (s.file && std::fseek(s.file, 0, SEEK_END) == 0) s.bytes = std::ftell(s.file);
-  if (s.file && !rotate && s.bytes >= s.max_bytes) open_file(s, true);
+  if (rotate) fs().rename(s.path, s.path + ".1");
+  std::int64_t size = 0;
+  s.file = fs().open_append(s.path, &size);
+  s.bytes = s.file >= 0 ? static_cast<long>(size) : 0;
+  if (s.file >= 0 && !rotate && s.bytes >= s.max_bytes) open_file(s, true);
 }
 }  // namespace
 
@@ -54,12 +59,14 @@ void write(std::string_view line) {
   if (s.to_stderr) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   }
-  if (s.file) {
+  if (s.file >= 0) {
     if (s.bytes >= s.max_bytes) open_file(s, true);
-    if (s.file) {
-      const int n = std::fprintf(s.file, "%s %.*s\n", timestamp().c_str(), static_cast<int>(line.size()), line.data());
-      if (n > 0) s.bytes += n;
-      std::fflush(s.file);
+    if (s.file >= 0) {
+      std::string entry = timestamp();
+      entry += ' ';
+      entry += line;
+      entry += '\n';
+      if (fs().write(s.file, entry)) s.bytes += static_cast<long>(entry.size());
     }
   }
   // Copy so a sink may remove itself while being called.

@@ -55,8 +55,7 @@ std::string new_device_id() {
 // Written durably (temporary file, sync, rename, folder sync): a crash never leaves a half-written
 // id behind, and a power cut after the first start cannot lose it and make a new one.
 bool write_id_file(const std::filesystem::path& file, const std::string& id) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
+  platform::files().make_folders(file.parent_path().string());
   std::string error;
   if (platform::write_durably(platform::files(), file.string(), id + "\n", &error)) return true;
   log::write("device id: " + error);
