@@ -73,10 +73,8 @@ int run(const app::Options& o) {
   engine::sys::set_data_dir(data_dir);
   engine::log::set_file((fs::path(data_dir) / "escape.log").string());
   engine::settings::load_file((fs::path(data_dir) / "settings.ini").string());
-  if (o.settings_file && !engine::settings::load_file(*o.settings_file)) {
-    std::fprintf(stderr, "cannot read settings file %s\n", o.settings_file->c_str());
-    return 2;
-  }
+  // The file named on the command line must be there; its one log line says why not.
+  if (o.settings_file && !engine::settings::load_file(*o.settings_file, true)) return 2;
   for (const std::string& kv : o.sets) engine::settings::set_from_argument(kv);
   // A fixture content folder without a font still draws its texts in the game's own.
   if (engine::settings::get(engine::settings::kFontFallback).empty() && own_content)

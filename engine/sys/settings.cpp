@@ -22,6 +22,9 @@ const std::map<std::string, std::string>& defaults() {
       {kHttpMaxReply, "65536"},
       {kPictureBudget, "96"},
       {kSystemFonts, "true"},
+      // Set by the game at start-up, or by a player who knows the file.
+      {kFontFallback, ""},
+      {kFallbackFonts, ""},
   };
   return d;
 }
@@ -117,15 +120,24 @@ bool set(const std::string& key, const std::string& value) {
 bool set_from_argument(const std::string& kv) {
   auto eq = kv.find('=');
   if (eq == std::string::npos || eq == 0) return false;
-  set(trim(kv.substr(0, eq)), trim(kv.substr(eq + 1)));
+  const std::string key = trim(kv.substr(0, eq));
+  // A misspelt key would otherwise change nothing without a word.
+  if (!defaults().count(key)) {
+    log::write("settings: unknown key " + key + "; ignored");
+    return true;
+  }
+  set(key, trim(kv.substr(eq + 1)));
   return true;
 }
 
-bool load_file(const std::string& path) {
+bool load_file(const std::string& path, bool required) {
   using Read = platform::FileLayer::Read;
   auto file = platform::files().read_regular(path, kMaxFileBytes);
   switch (file.status) {
-    case Read::kMissing: return true;  // no file: nothing to override
+    case Read::kMissing:
+      if (!required) return true;  // no file: nothing to override
+      log::write("settings: " + path + " does not exist");
+      return false;
     case Read::kNotRegular: log::write("settings: " + path + " is not a regular file; not read"); return false;
     case Read::kTooLarge:
       log::write("settings: " + path + " is larger than " + std::to_string(kMaxFileBytes) + " bytes; not read");

@@ -44,11 +44,13 @@ inline constexpr std::size_t kMaxFileBytes = 64 * 1024;
 // refused with a log line naming the key, and the value in use stays; returns false then.
 bool set(const std::string& key, const std::string& value);
 // Reads KEY=VALUE lines; returns false (with a log line) when something is at the path but is not
-// a readable regular file of at most kMaxFileBytes. Bad lines are logged, a few and then a count.
-bool load_file(const std::string& path);
+// a readable regular file of at most kMaxFileBytes, or, when `required`, when nothing is there.
+// Bad lines are logged, a few and then a count.
+bool load_file(const std::string& path, bool required = false);
 // Reads KEY=VALUE lines from a settings file's contents; `name` is used in log lines.
 void load_text(std::string_view text, const std::string& name);
-// Parses "KEY=VALUE"; returns false when there is no '='.
+// Parses "KEY=VALUE"; returns false when there is no '='. A key the game does not know is
+// logged and ignored.
 bool set_from_argument(const std::string& key_equals_value);
 // Drops all overrides (tests).
 void reset();

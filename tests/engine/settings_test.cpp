@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display_support.hpp"
 #include "engine/sys/log.hpp"
 
 namespace {
@@ -156,4 +157,31 @@ TEST_F(SettingsFile, LaterSourcesWinKeyByKey) {
   EXPECT_EQ(settings::get(settings::kFixedStep), "0.01");
   EXPECT_EQ(settings::get(settings::kHttpMaxReply), "2048");
 }
+// What the command line asks of the settings and how the game answers: the whole output of a
+// one-frame headless run, which must be the one line that names the fault.
+TEST_F(SettingsFile, CommandLineFaultsAreNamedInOneLine) {
+  struct Case {
+    std::string args;
+    int exit_status;
+    std::string line;
+  };
+  const std::string missing = (dir_ / "no-such.ini").string();
+  for (const Case& c : {Case{"--settings " + missing, 2, "settings: " + missing + " does not exist"},
+                        Case{"--set no.such.key=1", 0, "settings: unknown key no.such.key; ignored"}}) {
+    std::string output;
+    const int rc = testing_support::run_command(std::string(ESCAPE_BIN) + " --headless --frames 1 --data-dir " +
+                                                    (dir_ / "data").string() + " " + c.args,
+                                                &output);
+    EXPECT_EQ(rc, c.exit_status) << c.args << "\n" << output;
+    EXPECT_EQ(output, c.line + "\n") << c.args;
+  }
+  write("no.such.key=2\ntime.fixed_step=0.04\n");
+  std::vector<std::string> lines;
+  const int sink = engine::log::add_sink([&](std::string_view l) { lines.emplace_back(l); });
+  EXPECT_TRUE(settings::load_file(file_));
+  engine::log::remove_sink(sink);
+  EXPECT_EQ(lines, std::vector<std::string>{"settings: unknown key no.such.key; ignored"});
+  EXPECT_EQ(settings::get(settings::kFixedStep), "0.04");
+}
+
 }  // namespace
