@@ -15,6 +15,8 @@
 #include "display_support.hpp"
 #include "engine/backend/backend.hpp"
 #include "engine/core/world.hpp"
+#include "engine/res/resources.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/controls.hpp"
 #include "engine/ui/focus_ring.hpp"
 #include "engine/ui/keys.hpp"
@@ -265,6 +267,34 @@ TEST_F(WindowTest, AHiddenWindowDrawsNothingAndPausesTheSoundUntilItIsBack) {
   EXPECT_FALSE(engine::audio::paused());
   present_frames(1);
   EXPECT_EQ(window_->frames_presented(), drawn + 1);
+}
+
+// A picture shown for the first time is decoded off the frame: the frame that shows it waits,
+// with the one before left on the screen, and is presented once the picture is there.
+TEST_F(WindowTest, AFrameWaitsForItsPicturesWithoutStallingTheLoop) {
+  window_->present();
+  const long before = window_->frames_presented();
+  Object& shown = harness_->find("MainCanvas")->add_child("Shown");
+  shown.size = {200, 100};
+  auto& image = shown.add<engine::Image>();
+  image.set_picture(engine::res::load_picture("Pictures/chips"));
+  ASSERT_TRUE(image.picture);
+  harness_->frames(1);
+  window_->present();
+  EXPECT_EQ(window_->frames_presented(), before) << "nothing is presented without the picture";
+  for (int i = 0; i < 500 && window_->frames_presented() == before; ++i) {
+    SDL_Delay(10);
+    pump();
+    window_->present();
+  }
+  EXPECT_EQ(window_->frames_presented(), before + 1);
+  // What was presented shows the picture: the shot, drawn from the same decoded tiles.
+  const std::string path = (fs::path(harness_->data_dir()) / "waited.png").string();
+  std::string error;
+  ASSERT_TRUE(window_->save_shot(path, &error)) << error;
+  testing_support::Shot s(path);
+  const engine::WorldRect r = shown.world_rect();
+  EXPECT_NE(s.at(engine::Vec2{(r.min_x + r.max_x) / 2, (r.min_y + r.max_y) / 2}), (testing_support::Rgb{26, 26, 38}));
 }
 
 TEST_F(WindowTest, ThePointerIsAHandOverWhatAnswersATap) {

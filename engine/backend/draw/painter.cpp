@@ -93,6 +93,7 @@ struct Painter::Impl {
   // last one drawn without drawing it.
   bool signing = false;
   Signature sig;
+  bool unready = false;  // the signed frame shows a picture still being decoded
   int width = 0, height = 0;
   PixRect screen;
 
@@ -323,8 +324,15 @@ struct Painter::Impl {
         sig.add(color);
         const bool has_picture = image && image->picture;
         sig.add(has_picture);
-        if (has_picture) sig.add(image->picture->file);
-        continue;
+        if (!has_picture) continue;
+        sig.add(image->picture->file);
+        // Whether what the frame needs of the picture is there: decoded, and its scaled copies
+        // made. A live painter asks its workers for what is not, and the frame waits.
+        if (!pictures.on_workers() || image->picture->file.empty() || w <= 0 || h <= 0) continue;
+        if (!pictures.ready(image->picture->file)) {
+          unready = true;
+          continue;
+        }
       }
 
       PictureTextures* pic = nullptr;
@@ -333,6 +341,7 @@ struct Painter::Impl {
         if (pic->failed || pic->tiles.empty()) pic = nullptr;
       }
       const bool opaque_color = to_byte(color.a) == 255;
+      if (!pic && signing) continue;
       if (!pic) {
         before_draw(opaque_color && covers_screen(quad.intersect(visible)));
         SDL_SetRenderDrawBlendMode(renderer, opaque_color ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -359,6 +368,10 @@ struct Painter::Impl {
         PixRect dest = world_pixels(wp, ws, ix0, iy0, ix1, iy1);
         if (dest.empty() || dest.intersect(visible).empty()) continue;
         const PixRect full = world_pixels(wp, ws, tx0, ty0, tx1, ty1);
+        if (signing) {
+          if (!pictures.copy_ready(*pic, t, full.x1 - full.x0, full.y1 - full.y0, hold, screen_area())) unready = true;
+          continue;
+        }
         PictureCache::Use use = pictures.texture_for(*pic, t, full.x1 - full.x0, full.y1 - full.y0, hold, screen_area());
         if (!use.texture) continue;
         SDL_Rect src;
@@ -589,6 +602,8 @@ std::uint64_t Painter::signature(const World& world, int width, int height) {
   m.screen = {0, 0, width, height};
   m.signing = true;
   m.sig = {};
+  m.unready = false;
+  m.pictures.begin_frame();
   m.sig.add(width);
   m.sig.add(height);
   m.update_caret();
@@ -622,6 +637,8 @@ void Painter::draw(const World& world, int width, int height) {
 }
 
 const Stats& Painter::stats() const { return impl_->stats; }
+bool Painter::ready() const { return !impl_->unready; }
+void Painter::wait_for_workers() { impl_->pictures.wait_for_workers(); }
 
 void Painter::set_pad_pointer(std::optional<Vec2> at) { impl_->pad_pointer = at; }
 

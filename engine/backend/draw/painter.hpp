@@ -47,6 +47,11 @@ class Painter {
   // A sum of everything draw() would draw now, without drawing or decoding anything: equal
   // sums mean an equal picture, so a still frame need not be drawn again.
   std::uint64_t signature(const World& world, int width, int height);
+  // Whether every picture the last signed frame shows is decoded. A live painter decodes on
+  // workers: a frame signed while this is false waits (it would draw without those pictures).
+  bool ready() const;
+  // Waits until one more picture or scaled copy of the workers is done (none asked: at once).
+  void wait_for_workers();
   const Stats& stats() const;
   // Where a game controller's pointer is drawn, over everything else (world pixels); none
   // while the controller is not what the player uses.

@@ -67,9 +67,18 @@ PictureCache::PictureCache(SDL_Renderer* renderer, bool live) : renderer_(render
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0;
   }
   budget_ = settings::get_int(settings::kPictureBudget, 96) << 20;
+  async_ = live_;
 }
 
 PictureCache::~PictureCache() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : workers_) t.join();
+  for (auto& [key, job] : copies_pending_)
+    if (job->out) SDL_FreeSurface(job->out);
   for (auto& [key, s] : scaled_) SDL_DestroyTexture(s.texture);
   for (auto& [file, p] : entries_) release(p);
 }
@@ -106,7 +115,7 @@ void PictureCache::evict_over_budget() {
   while (bytes_ > budget_) {
     auto oldest = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (it->second.last_used < frame_ && it->second.bytes > 0 &&
+      if (it->second.last_used < frame_ && it->second.bytes > 0 && it->second.copies_pending == 0 &&
           (oldest == entries_.end() || it->second.last_used < oldest->second.last_used))
         oldest = it;
     if (oldest == entries_.end()) return;
@@ -136,6 +145,14 @@ int PictureCache::tile_side() const {
 PictureTextures& PictureCache::get(const std::string& file) {
   auto it = entries_.find(file);
   if (it == entries_.end()) {
+    if (auto p = pending_.find(file); p != pending_.end()) {
+      std::shared_ptr<Job> job = p->second;
+      {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [&] { return job->done; });
+      }
+      return take(file, *job);
+    }
     it = entries_.emplace(file, decode(file)).first;
     add_bytes(nullptr, it->second.bytes);
   }
@@ -143,18 +160,121 @@ PictureTextures& PictureCache::get(const std::string& file) {
   return it->second;
 }
 
-DecodedPixels decode_pixels(const std::string& file) {
-  DecodedPixels out;
+// A few workers: the pictures of a scene decode side by side, and the game's thread and the
+// window system keep a core.
+constexpr unsigned kWorkers = 3;
+// What taking finished decodes in (the upload of their pixels) may cost one frame.
+constexpr double kTakeSecondsPerFrame = 0.006;
+
+bool PictureCache::ready(const std::string& file) {
+  if (!async_ || entries_.count(file)) return true;
+  auto p = pending_.find(file);
+  if (p == pending_.end()) {
+    auto job = std::make_shared<Job>();
+    frame_trace::decoded(file);
+    job->in = read_picture(file);
+    job->tile_side = tile_side();
+    pending_.emplace(file, job);
+    queue([this, job] {
+      const auto t0 = std::chrono::steady_clock::now();
+      DecodedPixels out = decode_picture(job->in);
+      find_opaque_tiles(out, job->tile_side);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      std::lock_guard lock(mutex_);
+      job->out = std::move(out);
+      job->in.bytes.reset();
+      job->seconds = seconds;
+      job->done = true;
+    });
+    return false;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (!p->second->done) return false;
+  }
+  if (!taking_allowed()) return false;  // the next frame takes it in
+  const auto t0 = std::chrono::steady_clock::now();
+  std::shared_ptr<Job> job = p->second;
+  take(file, *job);
+  taken_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return true;
+}
+
+bool PictureCache::taking_allowed() const { return taken_seconds_ <= kTakeSecondsPerFrame; }
+
+void PictureCache::queue(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(task));
+    if (workers_.size() < kWorkers) workers_.emplace_back([this] { work(); });
+  }
+  wake_.notify_one();
+}
+
+void PictureCache::begin_frame() { taken_seconds_ = 0; }
+
+void PictureCache::wait_for_workers() {
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, [&] {
+    if (pending_.empty() && copies_pending_.empty()) return true;
+    for (const auto& [file, job] : pending_)
+      if (job->done) return true;
+    for (const auto& [key, job] : copies_pending_)
+      if (job->done) return true;
+    return false;
+  });
+}
+
+void PictureCache::work() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task();  // marks its job done under the lock
+    finished_.notify_all();
+  }
+}
+
+// A finished decode becomes the picture's tiles, on the game's thread (they are the renderer's).
+PictureTextures& PictureCache::take(const std::string& file, Job& job) {
+  const auto t0 = std::chrono::steady_clock::now();
+  auto it = entries_.emplace(file, make_tiles(file, job.out)).first;
+  decode_seconds += job.seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  add_bytes(nullptr, it->second.bytes);
+  pending_.erase(file);  // the job goes with it
+  it->second.last_used = frame_;
+  return it->second;
+}
+
+PictureBytes read_picture(const std::string& file) {
+  PictureBytes in;
   // The platform gives the bytes; the header is checked before the decoder sees them.
-  const std::string where = platform::current().describe_asset(file);
+  in.where = platform::current().describe_asset(file);
   std::string error;
-  const auto bytes = platform::current().read_asset(file, res::kMaxPictureBytes, &error);
-  std::string why = bytes ? res::picture_refusal(*bytes) : "cannot be read: " + error;
+  in.bytes = platform::current().read_asset(file, res::kMaxPictureBytes, &error);
+  std::string why = in.bytes ? res::picture_refusal(*in.bytes) : "cannot be read: " + error;
   if (!why.empty()) {
-    out.failure = "draw: picture " + where + " " + why + "; drawn as a plain rectangle";
+    in.bytes.reset();
+    in.failure = "draw: picture " + in.where + " " + why + "; drawn as a plain rectangle";
+  }
+  return in;
+}
+
+DecodedPixels decode_pixels(const std::string& file) { return decode_picture(read_picture(file)); }
+
+DecodedPixels decode_picture(const PictureBytes& in) {
+  DecodedPixels out;
+  const std::string& where = in.where;
+  if (!in.bytes) {
+    out.failure = in.failure;
     return out;
   }
-  SDL_Surface* loaded = IMG_Load_RW(backend::bytes_rw(*bytes), 1);
+  SDL_Surface* loaded = IMG_Load_RW(backend::bytes_rw(*in.bytes), 1);
   if (!loaded) {
     out.failure = "draw: cannot decode picture " + where + ": " + IMG_GetError();
     return out;
@@ -183,6 +303,16 @@ PictureTextures PictureCache::decode(const std::string& file) {
 
 // Each tile keeps one copy of its pixels: its texture (in software a streaming one, which the
 // scaled copies are read from).
+void find_opaque_tiles(DecodedPixels& d, int side) {
+  if (!d.pixels || side <= 0) return;
+  const SDL_Surface* s = d.pixels.get();
+  d.opaque_tiles.clear();
+  for (int y = 0; y < s->h; y += side)
+    for (int x = 0; x < s->w; x += side)
+      d.opaque_tiles.push_back(all_opaque(s, x, y, std::min(side, s->w - x), std::min(side, s->h - y)));
+  d.tile_side = side;
+}
+
 PictureTextures PictureCache::make_tiles(const std::string& file, DecodedPixels& d) {
   PictureTextures out;
   ++decoded;
@@ -195,10 +325,12 @@ PictureTextures PictureCache::make_tiles(const std::string& file, DecodedPixels&
   out.width = pixels->w;
   out.height = pixels->h;
   const int side = tile_side();
+  if (d.tile_side != side) find_opaque_tiles(d, side);
+  std::size_t index = 0;
   for (int y = 0; y < out.height && !out.failed; y += side) {
     for (int x = 0; x < out.width; x += side) {
       Tile t{x, y, std::min(side, out.width - x), std::min(side, out.height - y)};
-      t.opaque = all_opaque(pixels, t.x, t.y, t.w, t.h);
+      t.opaque = d.opaque_tiles[index++] != 0;
       t.texture = make_texture(renderer_, pixels, t.x, t.y, t.w, t.h, t.opaque, software_);
       if (!t.texture) {
         log::write("draw: cannot keep picture " + file + ": " + SDL_GetError());
@@ -219,87 +351,190 @@ PictureTextures PictureCache::make_tiles(const std::string& file, DecodedPixels&
   return out;
 }
 
+namespace {
+
+// The scaled pixels that the held part of a tile reaches (one more on each side, for the
+// rounding of the screen's edges); all of them when the whole tile is held.
+SDL_Rect region_of(int tile_w, int tile_h, int w, int h, const SDL_Rect& hold) {
+  if (hold.x == 0 && hold.y == 0 && hold.w == tile_w && hold.h == tile_h) return {0, 0, w, h};
+  auto lo = [](int at, int from, int to) {
+    return std::max(0, static_cast<int>(std::floor(static_cast<double>(at) * to / from)) - 1);
+  };
+  auto hi = [](int at, int from, int to) {
+    return std::min(to, static_cast<int>(std::ceil(static_cast<double>(at) * to / from)) + 1);
+  };
+  SDL_Rect r{lo(hold.x, tile_w, w), lo(hold.y, tile_h, h), 0, 0};
+  r.w = hi(hold.x + hold.w, tile_w, w) - r.x;
+  r.h = hi(hold.y + hold.h, tile_h, h) - r.y;
+  return r;
+}
+
+// The region of a tile's pixels scaled to w x h; touches no renderer, so it runs on workers.
+SDL_Surface* scale_pixels(const void* pixels, int pitch, Uint32 format, int tile_w, int tile_h, int w, int h,
+                          const SDL_Rect& hold, const SDL_Rect& region) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, region.w, region.h, 32, format);
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels), tile_w, tile_h, 32, pitch, format);
+  bool ok = s && from;
+  if (ok) {
+    if (region.w == w && region.h == h && hold.x == 0 && hold.y == 0 && hold.w == tile_w && hold.h == tile_h)
+      ok = SDL_SoftStretchLinear(from, nullptr, s, nullptr) == 0;
+    else
+      stretch_linear_held(from, hold, w, h, region, s);
+  }
+  if (from) SDL_FreeSurface(from);
+  if (!ok && s) {
+    SDL_FreeSurface(s);
+    s = nullptr;
+  }
+  return s;
+}
+
+}  // namespace
+
+// Whether drawing the tile at w x h, holding `hold`, would use a scaled copy in this frame.
+bool PictureCache::wants_copy(const Tile& t, int w, int h, const SDL_Rect& hold, long screen_area) const {
+  const bool same = w == t.w && h == t.h;
+  const bool whole = hold.x == 0 && hold.y == 0 && hold.w == t.w && hold.h == t.h;
+  // A copy much larger than the screen (a close zoom) would cost more than it saves.
+  return software_ && !(same && whole) && w > 0 && h > 0 && static_cast<long>(w) * h <= 4 * screen_area;
+}
+
+// A tile whose size keeps changing (a zoom in progress) keeps the copies of its two latest
+// sizes; copies of other parts at the same size (the chips of one sheet) stay.
+void PictureCache::keep_two_sizes(const Tile& t, int w, int h) {
+  const auto first = scaled_.lower_bound(ScaledKey{&t, -1, -1, -1, -1, -1, -1});
+  auto last_other = scaled_.end();
+  for (auto i = first; i != scaled_.end() && std::get<0>(i->first) == &t; ++i)
+    if ((std::get<1>(i->first) != w || std::get<2>(i->first) != h) &&
+        (last_other == scaled_.end() || i->second.last_used > last_other->second.last_used))
+      last_other = i;
+  if (last_other == scaled_.end()) return;
+  const int keep_w = std::get<1>(last_other->first), keep_h = std::get<2>(last_other->first);
+  for (auto i = scaled_.lower_bound(ScaledKey{&t, -1, -1, -1, -1, -1, -1}); i != scaled_.end() && std::get<0>(i->first) == &t;) {
+    const int cw = std::get<1>(i->first), ch = std::get<2>(i->first);
+    if ((cw != w || ch != h) && (cw != keep_w || ch != keep_h)) {
+      SDL_DestroyTexture(i->second.texture);
+      add_bytes(i->second.owner, -i->second.bytes);
+      i = scaled_.erase(i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void PictureCache::take_copy(const ScaledKey& key, CopyJob& job) {
+  --job.owner->copies_pending;
+  SDL_Texture* tex = job.out ? make_texture(renderer_, job.out, 0, 0, job.region.w, job.region.h, job.opaque) : nullptr;
+  if (job.out) SDL_FreeSurface(job.out);
+  job.out = nullptr;
+  if (tex) {
+    keep_two_sizes(*std::get<0>(key), job.w, job.h);
+    const long bytes = pixel_bytes(job.region.w, job.region.h);
+    scaled_.emplace(key, Scaled{tex, frame_, job.owner, bytes, job.region});
+    add_bytes(job.owner, bytes);
+  }
+  copies_pending_.erase(key);  // the job goes with it
+}
+
+bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, const SDL_Rect& hold, long screen_area) {
+  if (!async_ || !wants_copy(t, w, h, hold, screen_area)) return true;
+  const ScaledKey key{&t, w, h, hold.x, hold.y, hold.w, hold.h};
+  if (scaled_.count(key)) return true;
+  // texture_for's rule for a live window: a copy for a first showing or a size that held.
+  const bool held = t.asked_frame == -2 || (t.asked_w == w && t.asked_h == h && t.asked_frame >= frame_ - 1);
+  if (!held) return true;  // drawn scaled by SDL this frame
+  auto p = copies_pending_.find(key);
+  if (p == copies_pending_.end()) {
+    void* own = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t.texture, nullptr, &own, &pitch) != 0) return true;  // drawn scaled by SDL
+    SDL_UnlockTexture(t.texture);
+    auto job = std::make_shared<CopyJob>();
+    job->pixels = own;
+    job->pitch = pitch;
+    job->format = t.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    job->tile_w = t.w;
+    job->tile_h = t.h;
+    job->w = w;
+    job->h = h;
+    job->hold = hold;
+    job->region = region_of(t.w, t.h, w, h, hold);
+    job->owner = &picture;
+    job->opaque = t.opaque;
+    ++picture.copies_pending;
+    copies_pending_.emplace(key, job);
+    queue([this, job] {
+      SDL_Surface* out = scale_pixels(job->pixels, job->pitch, job->format, job->tile_w, job->tile_h, job->w, job->h,
+                                      job->hold, job->region);
+      std::lock_guard lock(mutex_);
+      job->out = out;
+      job->done = true;
+    });
+    return false;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (!p->second->done) return false;
+  }
+  if (!taking_allowed()) return false;
+  const auto t0 = std::chrono::steady_clock::now();
+  std::shared_ptr<CopyJob> job = p->second;
+  take_copy(key, *job);
+  taken_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return true;
+}
+
 PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, int w, int h, const SDL_Rect& hold,
                                             long screen_area) {
   const bool same = w == t.w && h == t.h;
-  const bool whole = hold.x == 0 && hold.y == 0 && hold.w == t.w && hold.h == t.h;
   if (!software_) return {t.texture, same, {0, 0, t.w, t.h}};
   auto own_size = [&]() -> Use { return {t.texture, same, {0, 0, t.w, t.h}}; };
-  // A copy much larger than the screen (a close zoom) would cost more than it saves.
-  if ((same && whole) || w <= 0 || h <= 0 || static_cast<long>(w) * h > 4 * screen_area) return own_size();
-  auto key = ScaledKey{&t, w, h, hold.x, hold.y, hold.w, hold.h};
+  if (!wants_copy(t, w, h, hold, screen_area)) return own_size();
+  const ScaledKey key{&t, w, h, hold.x, hold.y, hold.w, hold.h};
   auto it = scaled_.find(key);
   if (it == scaled_.end()) {
     // Live, a size the tile did not have in the frame before (a panel sliding or growing in)
-    // is drawn scaled by SDL, what shows of it only; a copy is made once the size holds. Shots
-    // (not live) always draw from the copy, so that they do not depend on the frames before.
+    // is drawn scaled by SDL, what shows of it only; a copy is made once the size holds. A tile
+    // shown for the first time gets its copy at once: most pictures first show at rest, and the
+    // scaling costs no less done by SDL. Shots (not live) always draw from the copy, so that
+    // they do not depend on the frames before.
+    const bool first_showing = t.asked_frame == -2;
     if (t.asked_w != w || t.asked_h != h || t.asked_frame < frame_ - 1) {
       t.asked_w = w;
       t.asked_h = h;
       t.asked_since = frame_;
     }
     t.asked_frame = frame_;
-    if (live_ && t.asked_since == frame_) return own_size();
-    // A tile whose size keeps changing (a zoom in progress) keeps the copies of its two latest
-    // sizes; copies of other parts at the same size (the chips of one sheet) stay.
-    const auto first = scaled_.lower_bound(ScaledKey{&t, -1, -1, -1, -1, -1, -1});
-    auto last_other = scaled_.end();
-    for (auto i = first; i != scaled_.end() && std::get<0>(i->first) == &t; ++i)
-      if ((std::get<1>(i->first) != w || std::get<2>(i->first) != h) &&
-          (last_other == scaled_.end() || i->second.last_used > last_other->second.last_used))
-        last_other = i;
-    if (last_other != scaled_.end()) {
-      const int keep_w = std::get<1>(last_other->first), keep_h = std::get<2>(last_other->first);
-      for (auto i = scaled_.lower_bound(ScaledKey{&t, -1, -1, -1, -1, -1, -1});
-           i != scaled_.end() && std::get<0>(i->first) == &t;) {
-        const int cw = std::get<1>(i->first), ch = std::get<2>(i->first);
-        if ((cw != w || ch != h) && (cw != keep_w || ch != keep_h)) {
-          SDL_DestroyTexture(i->second.texture);
-          add_bytes(i->second.owner, -i->second.bytes);
-          i = scaled_.erase(i);
-        } else {
-          ++i;
-        }
+    if (live_ && t.asked_since == frame_ && !first_showing) return own_size();
+    if (auto p = copies_pending_.find(key); p != copies_pending_.end()) {
+      // Asked for on a worker: wait for it rather than scale twice.
+      std::shared_ptr<CopyJob> job = p->second;
+      {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [&] { return job->done; });
+      }
+      take_copy(key, *job);
+    } else {
+      const SDL_Rect region = region_of(t.w, t.h, w, h, hold);
+      const Uint32 format = t.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+      void* own = nullptr;
+      int pitch = 0;
+      SDL_Surface* s = nullptr;
+      if (SDL_LockTexture(t.texture, nullptr, &own, &pitch) == 0) {
+        s = scale_pixels(own, pitch, format, t.w, t.h, w, h, hold, region);
+        SDL_UnlockTexture(t.texture);
+      }
+      SDL_Texture* tex = s ? make_texture(renderer_, s, 0, 0, region.w, region.h, t.opaque) : nullptr;
+      if (s) SDL_FreeSurface(s);
+      if (tex) {
+        keep_two_sizes(t, w, h);
+        const long bytes = pixel_bytes(region.w, region.h);
+        scaled_.emplace(key, Scaled{tex, frame_, &picture, bytes, region});
+        add_bytes(&picture, bytes);
       }
     }
-    // The whole tile scaled, or only the scaled pixels that the held part reaches (one more on
-    // each side, for the rounding of the screen's edges).
-    SDL_Rect region{0, 0, w, h};
-    if (!whole) {
-      auto lo = [](int at, int from, int to) {
-        return std::max(0, static_cast<int>(std::floor(static_cast<double>(at) * to / from)) - 1);
-      };
-      auto hi = [](int at, int from, int to) {
-        return std::min(to, static_cast<int>(std::ceil(static_cast<double>(at) * to / from)) + 1);
-      };
-      region.x = lo(hold.x, t.w, w);
-      region.y = lo(hold.y, t.h, h);
-      region.w = hi(hold.x + hold.w, t.w, w) - region.x;
-      region.h = hi(hold.y + hold.h, t.h, h) - region.y;
-    }
-    const Uint32 format = t.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, region.w, region.h, 32, format);
-    SDL_Texture* tex = nullptr;
-    void* own = nullptr;
-    int pitch = 0;
-    if (s && SDL_LockTexture(t.texture, nullptr, &own, &pitch) == 0) {
-      SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(own, t.w, t.h, 32, pitch, format);
-      if (from) {
-        if (whole) {
-          if (SDL_SoftStretchLinear(from, nullptr, s, nullptr) == 0) tex = make_texture(renderer_, s, 0, 0, w, h, t.opaque);
-        } else {
-          stretch_linear_held(from, hold, w, h, region, s);
-          tex = make_texture(renderer_, s, 0, 0, region.w, region.h, t.opaque);
-        }
-        SDL_FreeSurface(from);
-      }
-      SDL_UnlockTexture(t.texture);
-    }
-    if (s) SDL_FreeSurface(s);
-    if (!tex) return own_size();
-    const long bytes = pixel_bytes(region.w, region.h);
-    it = scaled_.emplace(key, Scaled{tex, frame_, &picture, bytes, region}).first;
-    add_bytes(&picture, bytes);
+    it = scaled_.find(key);
+    if (it == scaled_.end()) return own_size();
   }
   it->second.last_used = frame_;
   return {it->second.texture, true, it->second.region};

@@ -10,12 +10,22 @@
 // recently are dropped at the end of a frame, and decoded again when they show again.
 // Pictures without transparent pixels are kept without alpha, so that copying them onto the
 // screen is a plain copy of rows.
+//
+// A window decodes on worker threads: the frame that first shows a picture asks for it and
+// waits, the one before staying on the screen, so that no frame stalls on a decode and the
+// pictures of a new scene decode side by side.
 #pragma once
 #include <SDL.h>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -38,8 +48,22 @@ struct SurfaceFree {
 struct DecodedPixels {
   std::unique_ptr<SDL_Surface, SurfaceFree> pixels;
   std::string failure;  // the log line, when pixels is empty
+  // Which tiles of side `tile_side` (row by row) let nothing through, when found beforehand.
+  int tile_side = 0;
+  std::vector<char> opaque_tiles;
 };
+// Finds the opaque tiles of a decoded picture for tiles of that side.
+void find_opaque_tiles(DecodedPixels& d, int side);
 DecodedPixels decode_pixels(const std::string& file);
+// The two halves of it: the bytes come from the platform (on the game's thread), the decoding
+// can run anywhere.
+struct PictureBytes {
+  std::string where;  // the file as the log names it
+  std::optional<std::string> bytes;
+  std::string failure;  // the log line, when there are no bytes to decode
+};
+PictureBytes read_picture(const std::string& file);
+DecodedPixels decode_picture(const PictureBytes& in);
 
 struct PictureTextures {
   int width = 0, height = 0;
@@ -47,6 +71,7 @@ struct PictureTextures {
   bool failed = false;  // could not be decoded: drawn as a plain rectangle
   long last_used = 0;   // the frame that last asked for it
   long bytes = 0;       // tiles, own-size textures and scaled copies
+  int copies_pending = 0;  // scaled copies being made from its tiles: it stays until they are
 };
 
 class PictureCache {
@@ -57,8 +82,18 @@ class PictureCache {
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
-  // The tiles of a picture file, decoding it on first use.
+  // The tiles of a picture file, decoding it on first use (or waiting for its worker).
   PictureTextures& get(const std::string& file);
+  // Whether the picture is decoded; if not, and the cache decodes on workers, it is asked for.
+  // A finished decode is taken in here, within a time budget for each frame (begin_frame).
+  bool ready(const std::string& file);
+  // Whether the texture_for of that tile is there without scaling on this frame; if not, and
+  // the cache works on workers, the scaled copy is asked for.
+  bool copy_ready(PictureTextures& picture, Tile& t, int w, int h, const SDL_Rect& hold, long screen_area);
+  void begin_frame();
+  bool on_workers() const { return async_; }
+  // Waits until a job asked for is done and not yet taken in (at once when there is none).
+  void wait_for_workers();
 
   // A texture to draw the tile with when it covers w x h screen pixels, its samples held inside
   // `hold` (tile pixels; the whole tile, or the chip that a mask shows of a sheet). exact: the
@@ -88,6 +123,32 @@ class PictureCache {
 
  private:
   PictureTextures decode(const std::string& file);
+  struct Job {
+    PictureBytes in;
+    int tile_side = 0;
+    DecodedPixels out;
+    double seconds = 0;  // the decoding's own time
+    bool done = false;
+  };
+  using ScaledKey = std::tuple<const Tile*, int, int, int, int, int, int>;
+  struct CopyJob {
+    const void* pixels = nullptr;  // the tile's own pixels (its streaming texture's)
+    int pitch = 0;
+    Uint32 format = 0;
+    int tile_w = 0, tile_h = 0, w = 0, h = 0;
+    SDL_Rect hold{}, region{};
+    PictureTextures* owner = nullptr;
+    bool opaque = false;
+    SDL_Surface* out = nullptr;
+    bool done = false;
+  };
+  void work();
+  void queue(std::function<void()> task);
+  PictureTextures& take(const std::string& file, Job& job);
+  bool taking_allowed() const;
+  void take_copy(const ScaledKey& key, CopyJob& job);
+  void keep_two_sizes(const Tile& t, int w, int h);
+  bool wants_copy(const Tile& t, int w, int h, const SDL_Rect& hold, long screen_area) const;
   PictureTextures make_tiles(const std::string& file, DecodedPixels& d);
   void release(PictureTextures& p);
   void add_bytes(PictureTextures* p, long n);
@@ -106,9 +167,18 @@ class PictureCache {
   long frame_ = 0;
   long bytes_ = 0, peak_bytes_ = 0, budget_ = 0;
   std::unordered_map<std::string, PictureTextures> entries_;
+  // Decoding on workers (a live window only).
+  bool async_ = false;
+  double taken_seconds_ = 0;  // spent this frame taking finished decodes in
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  std::deque<std::function<void()>> queue_;
+  std::unordered_map<std::string, std::shared_ptr<Job>> pending_;
+  std::vector<std::thread> workers_;
+  bool stopping_ = false;
   // By tile, scaled size and the part held (x, y, w, h).
-  using ScaledKey = std::tuple<const Tile*, int, int, int, int, int, int>;
   std::map<ScaledKey, Scaled> scaled_;
+  std::map<ScaledKey, std::shared_ptr<CopyJob>> copies_pending_;
 };
 
 }  // namespace engine::draw

@@ -122,13 +122,21 @@ class Window : public Backend {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     painter_->set_pad_pointer(pads_ ? pads_->pointer() : std::nullopt);
-    const std::uint64_t sig = painter_->signature(World::get(), w, h);
+    std::uint64_t sig = painter_->signature(World::get(), w, h);
+    // The first frame has nothing on the screen to keep while its pictures decode: it waits
+    // for the workers here (they decode side by side), so that a replay's first frame shows.
+    while (frames_presented_ == 0 && !hidden_ && !painter_->ready()) {
+      painter_->wait_for_workers();
+      sig = painter_->signature(World::get(), w, h);
+    }
     // What lies under a still mouse changes only with what is shown or with the tree.
     if (sig != cursor_sig_) {
       cursor_sig_ = sig;
       sync_cursor();
     }
     drew_ = !hidden_ && (redraw_always_ || must_redraw_ || sig != shown_);
+    // Pictures still decoding: the frame on screen stays until they are there.
+    if (drew_ && !painter_->ready()) drew_ = false;
     if (!drew_) return;
     painter_->draw(World::get(), w, h);
     SDL_RenderPresent(renderer_);
