@@ -1,5 +1,8 @@
 // The game executable: command line, set-up of the engine, the frame loop, the replay runner.
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -161,6 +164,12 @@ int run(const app::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Decoded pictures and their scaled copies are large blocks that come and go with the rooms.
+  // glibc raises its threshold for giving a block its own mapping each time such a block is
+  // freed, and then keeps the freed memory in its heap; a fixed threshold gives it back at once.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = app::parse_options(args, &error);
