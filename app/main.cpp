@@ -116,10 +116,8 @@ int run(const app::Options& o) {
     if (!o.data_dir) fs::remove_all(data_dir, ec);
     return rc;
   }
-  if (!world.load_scene_now(o.scene)) {
-    std::fprintf(stderr, "cannot load the scene %s from %s\n", o.scene.c_str(), content_dir.c_str());
-    return 2;
-  }
+  // The world's one log line (on the standard error too) names the file and what is wrong.
+  if (!world.load_scene_now(o.scene)) return 2;
 
   int rc = 0;
   if (o.monkey >= 0) {

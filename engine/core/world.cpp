@@ -92,6 +92,21 @@ Object* World::find_any(std::string_view name) const {
   return hit;
 }
 
+namespace {
+// Every behaviour hook runs under the guard that routines and bound calls have: a hook that
+// throws is named in the log and the frame goes on without it.
+template <class F>
+void guarded(Behaviour& b, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    log::write(b.type_name() + " on \"" + b.object().name() + "\": " + hook + " failed: " + e.what());
+  } catch (...) {
+    log::write(b.type_name() + " on \"" + b.object().name() + "\": " + hook + " failed");
+  }
+}
+}  // namespace
+
 void World::wake_subtree(Object& o) {
   std::vector<Behaviour*> list;
   collect_behaviours(o, list, true);
@@ -99,7 +114,7 @@ void World::wake_subtree(Object& o) {
     if (b->awoken_ || b->object().destroy_pending()) continue;
     b->awoken_ = true;
     if (!b->started_) ++unstarted_;
-    b->awake();
+    guarded(*b, "awake", [b] { b->awake(); });
   }
 }
 
@@ -118,9 +133,15 @@ const std::vector<Component*>& World::listed(std::type_index type, bool (*is)(Co
 
 bool World::load_scene_now(std::string name) {
   pending_scene_.clear();
-  auto scene = res::load_json("Scenes/" + name);
-  if (!scene || !scene->contains("objects") || !(*scene)["objects"].is_array()) {
-    log::write("scene \"" + name + "\" could not be loaded");
+  const std::string file = "Scenes/" + name + ".json";
+  if (!res::resolve("Scenes/" + name, {".json"})) {
+    log::write("scene \"" + name + "\" could not be loaded: no " + file + " in " + res::content_dir());
+    return false;
+  }
+  auto scene = res::load_json("Scenes/" + name);  // a file that is not JSON says so itself
+  if (!scene) return false;
+  if (!scene->is_object() || !scene->contains("objects") || !(*scene)["objects"].is_array()) {
+    log::write("scene \"" + name + "\" refused: " + file + " /objects: missing, or not an array");
     return false;
   }
   // The whole file is read before anything of the running scene goes: a refused file leaves it.
@@ -130,7 +151,7 @@ bool World::load_scene_now(std::string name) {
     std::string error;
     read.push_back(read_object(objects[i], &error, "/objects/" + std::to_string(i)));
     if (!read.back()) {
-      log::write("scene \"" + name + "\" refused: Scenes/" + name + ".json " + error);
+      log::write("scene \"" + name + "\" refused: " + file + " " + error);
       return false;
     }
   }
@@ -190,7 +211,7 @@ void World::frame(float real_dt) {
         if (b->awoken_ && !b->started_ && usable(b)) {
           b->started_ = true;
           --unstarted_;
-          b->start();
+          guarded(*b, "start", [b] { b->start(); });
         }
   };
   // What exists before the taps of this frame has started before it gets one: a scene loaded at
@@ -203,7 +224,7 @@ void World::frame(float real_dt) {
     if (input_handler_) input_handler_(e);
   start_new();
   for (Behaviour* b : components_of<Behaviour>())
-    if (b->started_ && b->updates_ && b->enabled && usable(b)) b->update();
+    if (b->started_ && b->updates_ && b->enabled && usable(b)) guarded(*b, "update", [b] { b->update(); });
   for (Behaviour* b : components_of<Behaviour>())
     if (b->has_routines() && usable(b)) b->step_routines();
   for (auto& h : late_hooks_) h();
@@ -220,7 +241,7 @@ void World::call_on_destroy(Object& o) {
       b->awoken_ = false;  // once only
       if (!b->started_) --unstarted_;
       b->stop_all_routines();
-      b->on_destroy();
+      guarded(*b, "on_destroy", [b] { b->on_destroy(); });
     }
 }
 

@@ -80,7 +80,7 @@ std::shared_ptr<const nlohmann::json> load_json(std::string_view path) {
   }
   nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
   if (j.is_discarded()) {
-    log::write("resource " + key + ": not valid JSON");
+    log::write("resource " + key + ": " + platform::current().describe_asset(*f) + " is not valid JSON");
     return nullptr;
   }
   auto shared = std::make_shared<const nlohmann::json>(std::move(j));

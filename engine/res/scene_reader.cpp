@@ -92,10 +92,9 @@ std::unique_ptr<Object> read_one(const nlohmann::json& j, const std::string& at)
         throw Refusal(member, "a component must be an object with a \"type\" string");
       const std::string type = cj["type"].get<std::string>();
       Configurable* c = Registry::get().create(type, *o);
-      if (!c) {
-        log::write("scene: object \"" + o->name() + "\": unknown component type \"" + type + "\"");
-        continue;
-      }
+      // A component the game does not know means content made for another build: refused
+      // whole rather than played with a part missing.
+      if (!c) throw Refusal(member, "unknown component type \"" + type + "\"");
       try {
         c->configure(cj);
       } catch (const std::exception& e) {

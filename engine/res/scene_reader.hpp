@@ -18,9 +18,9 @@ inline constexpr int kMaxSceneDepth = 256;
 inline constexpr float kMaxSceneCoordinate = 1e6f;
 inline constexpr float kMaxSceneScale = 1000.0f;
 
-// Builds one object with its components and children. Unknown component types are written to
-// the log and skipped. Links (call targets, groups) are resolved separately. A member of the wrong
-// type, a number out of range or nesting deeper than kMaxSceneDepth makes the whole read fail:
+// Builds one object with its components and children. Links (call targets, groups) are resolved
+// separately. A member of the wrong type, a number out of range, an unknown component type or
+// nesting deeper than kMaxSceneDepth makes the whole read fail:
 // nullptr, and *error names the member by its JSON pointer below `where` and says what is wrong.
 std::unique_ptr<Object> read_object(const nlohmann::json& j, std::string* error = nullptr,
                                     const std::string& where = "");

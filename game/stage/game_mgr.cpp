@@ -78,57 +78,8 @@ void GameMgr::on_destroy() {
 
 void GameMgr::start() {
   if (!in_charge()) return;
-  // The engine does not guard start hooks: a broken scene is reported, not thrown into the loop.
-  try {
-    ComObj& c = com_obj();
-    c.pu_canv = engine::find("MainCanvas");
-    c.pu_panel = engine::find("MyPanel");
-    c.lc_canvas_seize_check();
-
-    pu_SettingPanel = bind_object("SettingPanel");
-    pu_PausePanel = bind_object("PausePanel");
-    pu_ItemsPanel = bind_object("ItemsPanel");
-    pu_GameoverPanel = bind_object("GameoverPanel");
-    pu_ReviewPanel = bind_object("ReviewPanel");
-    pu_ExplainPanel = bind_object("ExplainPanel");
-    pu_InputPanel = bind_object("InputPanel");
-    pu_ItemPanel = bind_object("ItemPanel");
-    pu_WaitingPanel = bind_object("WaitingPanel");
-    pu_MsgPanel = bind_object("MsgPanel");
-    pu_My_GameWindowPanel = bind_object("My_GameWindowPanel");
-    pu_My_GWP_roomObject_trns = bind_object("My_GWP_roomObject00");
-    pu_My_GWP_actObject0_trns = bind_object("My_GWP_actObject0");
-    pu_My_ActAreaObject_trns.fill(nullptr);
-    pu_Input_AreaObject_trns = bind_object("Input_AreaObject");
-    pu_Input_BtnAreaObject_trns.fill(nullptr);
-    pu_Input_BtnAreaObject_inputno.fill(0);
-    pu_Item_AreaObject_trns = bind_object("Item_AreaObject");
-    for (int k = 0; k < 7; ++k) {
-      const std::string window = "ItemTbl" + two_digits(k) + "_Mask";
-      engine::Object* w = bind_object(window);
-      engine::Object* sheet = w ? w->find_child("ItemTbl_AreaObject") : nullptr;
-      if (w && !sheet) engine::log::write("GameMgr: \"" + window + "\" has no ItemTbl_AreaObject");
-      pu_ItemTbl_ActAreaObject_trns[static_cast<std::size_t>(k)] = sheet;
-    }
-    pu_ItemTbl_Select_trns = bind_object("ItemTbl_Select_Image");
-    pu_My_GWP_Arrow0_Image = bind_object("My_GWP_Arrow0_Image");
-    pu_My_GWP_Arrow1_Image = bind_object("My_GWP_Arrow1_Image");
-    pu_My_GWP_Arrow2_Image = bind_object("My_GWP_Arrow2_Image");
-    pu_My_GWP_Arrow3_Image = bind_object("My_GWP_Arrow3_Image");
-    pu_Msg_Text = bind_text("Msg_Text");
-    pu_Set_TextVersion = bind_text("Set_Text_Version");
-
-    if (pu_Set_TextVersion) pu_Set_TextVersion->text = engine::sys::version_text();
-
-    pu_esc_init_fromObjects_escvs(c.pu_comvs.actv_gameNo);
-    pu_esc_init_fromObjects_itemtblvs();
-    pu_Esc_ItemtblViewSet_All();
-    pu_Esc_ActionReView_All(1);
-    pu_Esc_RoomMove(c.current_stage().act_roomNo);
-  } catch (const std::exception& e) {
-    engine::log::write(std::string("GameMgr: the stage could not start: ") + e.what());
-  }
-
+  // The dump names the bindings even of a stage that could not start: the engine's guard logs
+  // what the binding below throws, and the frame goes on.
   engine::dump::add_provider("GameMgr", [this] {
     return nlohmann::json{
         {"pu_timeScale_beforeMsg", pu_timeScale_beforeMsg},
@@ -137,6 +88,51 @@ void GameMgr::start() {
         {"pu_My_ActAreaObject_trns", object_names(pu_My_ActAreaObject_trns.data(), 50, true)},
     };
   });
+  ComObj& c = com_obj();
+  c.pu_canv = engine::find("MainCanvas");
+  c.pu_panel = engine::find("MyPanel");
+  c.lc_canvas_seize_check();
+
+  pu_SettingPanel = bind_object("SettingPanel");
+  pu_PausePanel = bind_object("PausePanel");
+  pu_ItemsPanel = bind_object("ItemsPanel");
+  pu_GameoverPanel = bind_object("GameoverPanel");
+  pu_ReviewPanel = bind_object("ReviewPanel");
+  pu_ExplainPanel = bind_object("ExplainPanel");
+  pu_InputPanel = bind_object("InputPanel");
+  pu_ItemPanel = bind_object("ItemPanel");
+  pu_WaitingPanel = bind_object("WaitingPanel");
+  pu_MsgPanel = bind_object("MsgPanel");
+  pu_My_GameWindowPanel = bind_object("My_GameWindowPanel");
+  pu_My_GWP_roomObject_trns = bind_object("My_GWP_roomObject00");
+  pu_My_GWP_actObject0_trns = bind_object("My_GWP_actObject0");
+  pu_My_ActAreaObject_trns.fill(nullptr);
+  pu_Input_AreaObject_trns = bind_object("Input_AreaObject");
+  pu_Input_BtnAreaObject_trns.fill(nullptr);
+  pu_Input_BtnAreaObject_inputno.fill(0);
+  pu_Item_AreaObject_trns = bind_object("Item_AreaObject");
+  for (int k = 0; k < 7; ++k) {
+    const std::string window = "ItemTbl" + two_digits(k) + "_Mask";
+    engine::Object* w = bind_object(window);
+    engine::Object* sheet = w ? w->find_child("ItemTbl_AreaObject") : nullptr;
+    if (w && !sheet) engine::log::write("GameMgr: \"" + window + "\" has no ItemTbl_AreaObject");
+    pu_ItemTbl_ActAreaObject_trns[static_cast<std::size_t>(k)] = sheet;
+  }
+  pu_ItemTbl_Select_trns = bind_object("ItemTbl_Select_Image");
+  pu_My_GWP_Arrow0_Image = bind_object("My_GWP_Arrow0_Image");
+  pu_My_GWP_Arrow1_Image = bind_object("My_GWP_Arrow1_Image");
+  pu_My_GWP_Arrow2_Image = bind_object("My_GWP_Arrow2_Image");
+  pu_My_GWP_Arrow3_Image = bind_object("My_GWP_Arrow3_Image");
+  pu_Msg_Text = bind_text("Msg_Text");
+  pu_Set_TextVersion = bind_text("Set_Text_Version");
+
+  if (pu_Set_TextVersion) pu_Set_TextVersion->text = engine::sys::version_text();
+
+  pu_esc_init_fromObjects_escvs(c.pu_comvs.actv_gameNo);
+  pu_esc_init_fromObjects_itemtblvs();
+  pu_Esc_ItemtblViewSet_All();
+  pu_Esc_ActionReView_All(1);
+  pu_Esc_RoomMove(c.current_stage().act_roomNo);
 }
 
 void GameMgr::update() {

@@ -96,7 +96,31 @@ INSTANTIATE_TEST_SUITE_P(
                "/objects/0/components/0 (Canvas)"},
         Broken{"CanvasReferenceHuge", R"({"components":[{"type":"Canvas","reference":[1e9,600]}]})",
                "/objects/0/components/0 (Canvas)"},
+        Broken{"UnknownComponent", R"({"components":[{"type":"Hologram"}]})", "/objects/0/components/0"},
         Broken{"NestedTooDeep", nested(100000), "nest deeper than 256"}));
+
+// Faults of the file as a whole: no file, not JSON, no object list. Each is one line naming the
+// file, and the running scene stays.
+TEST_F(SceneFiles, ABrokenFileIsRefusedWithOneLineNamingIt) {
+  struct Case {
+    const char* scene;
+    const char* text;  // nullptr: no file at all
+    const char* says;
+  };
+  for (const Case& c : {Case{"Missing", nullptr, "no Scenes/Missing.json"},
+                        Case{"NotJson", "{\"objects\": [", "Scenes/NotJson.json is not valid JSON"},
+                        Case{"NoObjects", "{\"name\": \"x\"}", "Scenes/NoObjects.json /objects"},
+                        Case{"ObjectsIsText", "{\"objects\": \"all\"}", "Scenes/ObjectsIsText.json /objects"},
+                        Case{"TopIsArray", "[1]", "Scenes/TopIsArray.json /objects"}}) {
+    ASSERT_TRUE(World::get().load_scene_now("Good"));
+    lines_.clear();
+    if (c.text) write(c.scene, c.text);
+    EXPECT_FALSE(World::get().load_scene_now(c.scene)) << c.scene;
+    ASSERT_EQ(lines_.size(), 1u) << c.scene;
+    EXPECT_NE(lines_[0].find(c.says), std::string::npos) << lines_[0];
+    EXPECT_EQ(World::get().scene_name(), "Good");
+  }
+}
 
 TEST_F(SceneFiles, NestingUpToTheLimitLoadsAndPlacesEveryLevel) {
   write("Deep", R"({"objects":[)" + nested(engine::kMaxSceneDepth - 1) + "]}");

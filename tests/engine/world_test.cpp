@@ -3,6 +3,7 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/core/world.hpp"
+#include "engine/sys/log.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/controls.hpp"
@@ -202,6 +203,50 @@ TEST_F(WorldTest, ReparentingKeepsTheWorldPosition) {
 struct Target : engine::Behaviour {
   std::vector<std::string> got;
 };
+
+// Throws from the one hook it is told to.
+struct Thrower : engine::Behaviour {
+  static inline std::string hook;
+  static inline int updates = 0;
+  void fail(const char* h) {
+    if (hook == h) throw std::runtime_error("broken " + hook);
+  }
+  void awake() override { fail("awake"); }
+  void start() override { fail("start"); }
+  void update() override {
+    ++updates;
+    fail("update");
+  }
+  void on_destroy() override { fail("on_destroy"); }
+};
+
+TEST_F(WorldTest, AThrowingHookIsLoggedOnceAndTheFrameGoesOn) {
+  engine::Registry::get().add_type<Thrower>("Thrower");
+  std::vector<std::string> lines;
+  const int sink = engine::log::add_sink([&](std::string_view l) { lines.emplace_back(l); });
+  for (const char* hook : {"awake", "start", "update", "on_destroy"}) {
+    Thrower::hook = hook;
+    Thrower::updates = 0;
+    lines.clear();
+    Object* o = World::get().instantiate({{"name", "T"}, {"components", {{{"type", "Thrower"}}}}}, {0, 0, 0});
+    ASSERT_NE(o, nullptr);
+    Object* other = World::get().instantiate({{"name", "Other"}, {"components", {{{"type", "Thrower"}}}}}, {0, 0, 0});
+    World::get().frame(1.0f / 60);
+    World::get().frame(1.0f / 60);
+    // Both objects have their frames whatever threw; an update throws again each frame.
+    EXPECT_EQ(Thrower::updates, 4) << hook;
+    o->destroy();
+    other->destroy();
+    World::get().frame(1.0f / 60);
+    EXPECT_EQ(Thrower::updates, 4) << "a destroyed object has no more frames";
+    const std::size_t expected = std::string(hook) == "update" ? 4 : 2;
+    EXPECT_EQ(lines.size(), expected) << hook;
+    for (const std::string& l : lines) EXPECT_NE(l.find(std::string(hook) + " failed: broken " + hook), std::string::npos) << l;
+    EXPECT_NE(lines.front().find("Thrower on \"T\""), std::string::npos) << lines.front();
+  }
+  engine::log::remove_sink(sink);
+  Thrower::hook.clear();
+}
 
 TEST_F(WorldTest, SceneBindingsCallMethodsWithTheirArguments) {
   engine::Registry& reg = engine::Registry::get();
