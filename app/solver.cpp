@@ -1,17 +1,20 @@
-// Breadth-first search over the player's moves in one stage, driving the real game in this
-// process. A state is the escape state plus what the scene keeps (objects switched on or off,
-// their places, panel animators, the time scale, the message panel's saved scale); it is taken
-// as a snapshot and put back before each move is tried.
+// The stage solver: a shortest-path search over the player's moves in one stage, driving the real
+// game in this process. The README's solver section gives the argument for each way the search
+// keeps itself small; in short:
 //
-// Moves are the taps a player has: every click area, zoom spot, arrow, inventory slot, item-view
-// area, magnifier and close button that a tap at the centre of its visible part reaches in that
-// state. An open code panel offers one move per code instead of its button presses: the answer,
-// and one wrong code. That is exact, not a sample: OK compares the ten faces with the answer
-// and does nothing but click for any other code, and the faces are read by nothing else (they
-// are set to 0 when a panel opens, and a code move sets every face it needs), so all wrong codes
-// lead to the same state. Faces are therefore left out of the state's encoding, and so is the
-// last tapped action except while a panel is open (only OK reads it). Every move ends when the
-// screen is still again: panel motions done, release pictures gone.
+// - A node is a state at rest: no panel, close-up or message open, nothing selected, the screen
+//   still. Every state the player can be in lies a few taps from one of these and back, without a
+//   lasting change, so the rest state stands for them.
+// - A move is one tap with what it takes to come back to rest: selecting the item the tap wants
+//   and taking the selection off again, looking at a close-up and leaving it, the code panel that
+//   a tap opens (entered with its answer, or closed: nothing else a panel does lasts), the item
+//   view that a taken item opens (closed), the message a full inventory shows (closed). Taps in
+//   the item view are moves of their own: select the item, the magnifier, the tap, close.
+// - A node is told apart by the escape state (slot order left out: slots are alike), the room,
+//   the chips shown, and whatever objects the moves have changed, except those nothing reads
+//   while at rest: the contents of closed panels, which every opening draws afresh, the slot bar,
+//   drawn from the slots, and the blinking eyes, which keep time and nothing else.
+// - Each move costs its taps, and the search takes the cheapest way to every node first.
 #include "app/solver.hpp"
 
 #include "app/replay.hpp"
@@ -22,12 +25,17 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
+#include <queue>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/anim/animator.hpp"
+#include "engine/anim/glide.hpp"
 #include "engine/anim/shake.hpp"
 #include "engine/core/world.hpp"
 #include "engine/time/time.hpp"
@@ -51,21 +59,20 @@ constexpr float kFrame = 1.0f / 60.0f;
 // A release picture stands 1.6 s; nothing else the game shows takes longer to come to rest.
 constexpr int kSettleLimit = 600;
 
-// What a tap target is, for the report.
-enum class Kind { kClick, kZoom, kArrow, kSlot, kItemView, kCodeButton, kCodeOk, kButton };
+// What a tap target is.
+enum class Kind { kClick, kZoom, kArrow, kSlot, kItemView, kCodeButton, kCodeOk, kClose, kMagnifier };
 
 struct Target {
   Object* object = nullptr;
-  Kind kind = Kind::kButton;
+  Kind kind = Kind::kClose;
   std::string path;  // as the replay's tap finds it
   int input = -1;    // code buttons: the input and the button number
   int button = -1;
   int act = -1, click = -1;  // click areas: the action and click numbers
-  bool magnifier = false;
   bool tappable_seen = false;
+  bool effect_seen = false;   // some move with this as its main tap changed the state
   Object* handler = nullptr;  // what the tap reaches, and where, in the state last looked at
   engine::Vec2 point;
-  bool effect_seen = false;
 };
 
 struct ObjectState {
@@ -81,7 +88,7 @@ struct ObjectState {
 };
 
 struct AnimatorState {
-  std::map<std::string, bool> params;
+  std::vector<char> params;                     // in the animator's own order
   std::vector<std::pair<float, bool>> motions;  // progress, settled
 };
 
@@ -162,31 +169,46 @@ struct Snapshot {
 
 constexpr int kAsIs = -2;
 
-// One move: a tap on a target, or a code entered on the open panel (faces per button).
+// One move from a rest state: a tap, with the item held selected for it and, for a tap in the item
+// view, the item whose view is opened first. Whatever the tap opens is then dealt with (see finish).
 struct Move {
   int target = -1;
   int with_item = kAsIs;  // the item held selected for the tap (-1 none), or kAsIs
-  std::vector<std::pair<int, int>> code;  // (target of a value button, face)
-  int ok = -1;                            // target of OK for a code move
-  int input = -1;
-  bool right = false;
-  std::vector<int> presses;  // filled in when carried out: taps per value button
-  std::vector<std::pair<int, int>> taps;  // filled in when carried out: (target, frames of rest after it)
+  int view_item = -1;     // the item view is opened on this item first
+  bool answer = false;    // a code panel that the tap opens gets its answer; else it is closed
+  // Filled in when carried out:
+  std::vector<std::pair<int, int>> taps;  // (target, frames of rest after it)
+  int opened_input = -1;                  // the code panel the tap opened
+};
+
+struct Edge {
+  int to;
+  int cost;  // taps
+  int step;  // the lasting step it makes (an index into the step names), or -1
 };
 
 struct Node {
   int parent = -1;
   Move via;
-  int depth = 0;
-  std::vector<int> edges;
-  std::unique_ptr<Snapshot> snap;           // until expanded
+  long dist = 0;  // taps from the stage start
+  std::vector<Edge> edges;
+  std::unique_ptr<Snapshot> snap;  // until expanded
   bool goal = false;
+  bool expanded = false;
+  std::string progress;  // the Hints panel's key of the lasting state
+  std::int8_t room = 0;
 };
 
 std::string object_path(const Object& o) {
   std::string p = o.name();
   for (const Object* q = o.parent(); q; q = q->parent()) p = q->name() + "/" + p;
   return p;
+}
+
+bool is_under(const Object* o, const Object* root) {
+  for (; o && root; o = o->parent())
+    if (o == root) return true;
+  return false;
 }
 
 class Solver {
@@ -202,6 +224,7 @@ class Solver {
   Snapshot capture() const;
   void restore(const Snapshot& s);
   std::string encode(const Snapshot& s) const;
+  bool at_rest() const;
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) World::get().frame(kFrame);
@@ -210,38 +233,72 @@ class Solver {
   int settle();
   bool still() const;
   std::vector<Move> moves();
-  void perform(Move& m);
+  bool perform(Move& m);
+  void finish(Move& m);
+  bool enter_answer(int input, Move& m);
+  std::vector<int> held() const;
   std::vector<int> selections(const Target& t);
   bool reach(Target& t);
+  bool reach_control(int target);
+  struct ControlCover {
+    int target;
+    const Object* pausing;
+    bool msg, zoomed;
+    int room;
+    bool active;
+    int shown;
+    bool operator<(const ControlCover& o) const {
+      return std::tie(target, pausing, msg, zoomed, room, active, shown) <
+             std::tie(o.target, o.pausing, o.msg, o.zoomed, o.room, o.active, o.shown);
+    }
+  };
+  struct ControlReach {
+    bool reached;
+    Object* handler;
+    engine::Vec2 point;
+  };
+  std::map<ControlCover, ControlReach> control_reach_;
   bool tap_now(int target, Move& m, bool checked);
-  void select(int item, Move& m);
+  bool select(int item, Move& m);
+  bool panel_open(const Object* panel) const;
 
   bool cleared() const;
   std::string move_label(const Move& m) const;
   void write_replay(const std::vector<Node>& nodes, const std::vector<int>& way, const std::string& path);
-  Snapshot start_snapshot_;
   void check_hint_steps(const std::vector<Node>& nodes, const std::vector<int>& way);
-  bool hints_missing_ = false;
+  int step_id(const std::string& name);
 
   const SolveOptions& opt_;
+  Snapshot start_snapshot_;
+  bool hints_missing_ = false;
   std::vector<Object*> objects_;
   std::vector<ObjectState> start_;
   std::vector<engine::Animator*> animators_;
   std::vector<engine::Shake*> shakes_;  // a wrong code shakes the panel for a moment
   std::vector<Target> targets_;
-  std::map<int, int> slot_targets_;  // inventory slot -> its target
+  std::map<int, int> slot_targets_;                 // inventory slot -> its target
+  std::map<std::pair<int, int>, int> view_areas_;  // (item, picture state) -> its item-view area
+  std::map<std::pair<int, int>, int> code_buttons_;  // (input, button) -> target
+  std::map<int, int> code_ok_;                       // input -> its OK
+  int magnifier_ = -1, close_item_ = -1, close_input_ = -1, close_msg_ = -1;
   std::set<int> zooms_seen_;
   std::vector<std::size_t> dirty_;  // objects that some state has changed
   std::vector<bool> is_dirty_;
-  std::vector<bool> in_key_position_;  // position is part of the encoding
-  std::vector<bool> under_actions_;    // inside the action layer
-  std::vector<bool> in_slot_bar_;      // the slots and their highlight frame
+  // Objects left out of a node's encoding: always (decorations, the slot bar, the face sheets),
+  // or while the panel they sit on is closed.
+  std::vector<bool> never_key_;
+  std::vector<const Object*> key_unless_closed_;
+  std::vector<bool> position_unread_;
   game::ComObj* com_ = nullptr;
   game::GameMgr* mgr_ = nullptr;
   int stage_ = 0;
   bool real_time_ = false;    // panels move at their own pace and taps take frames, as in a replay
-  bool listed_here_ = false;  // the moves being carried out were listed in the current state
+  bool listed_here_ = false;  // the move's first tap was found reachable when the moves were listed
   std::vector<float> durations_;
+  mutable std::uint64_t counted_version_ = ~0ull;
+  mutable std::size_t counted_ = 0;
+  std::vector<std::string> step_names_;
+  std::map<std::string, int> step_ids_;
 };
 
 ObjectState state_of(const Object& o) { return {o.active_self(), o.local_position, o.local_scale, o.size, o.group_alpha}; }
@@ -271,72 +328,111 @@ std::string Solver::short_path(Object& o, const std::map<std::string, int>& name
 void Solver::collect_targets() {
   std::map<std::string, int> name_count;
   for (Object* o : objects_) ++name_count[o->name()];
-  static const std::set<std::string> kButtons = {"pu_Esc_ArrowCtrl", "Button_AboutItem", "Button_ItemExit",
-                                                 "Button_InputExit", "Button_MsgExit"};
+  auto number = [](const std::string& s, std::size_t at, std::size_t n) {
+    if (s.size() < at + n) return -1;
+    try {
+      std::size_t used = 0;
+      int v = std::stoi(s.substr(at, n), &used);
+      return used == n ? v : -1;
+    } catch (...) {
+      return -1;
+    }
+  };
   for (Object* o : objects_) {
     Target t;
     t.object = o;
     bool take = false;
+    const Object* window = o->parent() ? o->parent()->parent() : nullptr;
+    const std::string wname = window ? window->name() : "";
     for (auto& c : o->components()) {
       const std::string& type = c->type_name();
       if (type == "Esc_ActClickBaseListener") {
         t.kind = Kind::kClick;
         take = true;
-        const Object* w = o->parent() ? o->parent()->parent() : nullptr;
-        if (w && w->name().size() >= 6 && o->name().size() >= 7) {
-          t.act = std::atoi(w->name().substr(3, 3).c_str());
-          t.click = std::atoi(o->name().substr(5, 2).c_str());
-        }
-      }
-      else if (type == "Esc_ZoomClickBaseListener") t.kind = Kind::kZoom, take = true;
-      else if (type == "Esc_ItemTblClickBaseListener") t.kind = Kind::kSlot, take = true;
-      else if (type == "Esc_ItemClickBaseListener") t.kind = Kind::kItemView, take = true;
-      else if (type == "Esc_InputBtnClickBaseListener") {
+        t.act = number(wname, 3, 3);
+        t.click = number(o->name(), 5, 2);
+      } else if (type == "Esc_ZoomClickBaseListener") {
+        t.kind = Kind::kZoom, take = true;
+      } else if (type == "Esc_ItemTblClickBaseListener") {
+        t.kind = Kind::kSlot, take = true;
+      } else if (type == "Esc_ItemClickBaseListener") {
+        // The window two levels up is named Item_Click_ii_ss: item ii in picture state ss.
+        t.kind = Kind::kItemView, take = true;
+        const int item = number(wname, 11, 2), state = number(wname, 14, 2);
+        if (item >= 0 && state >= 0) view_areas_[{item, state}] = static_cast<int>(targets_.size());
+      } else if (type == "Esc_InputBtnClickBaseListener") {
         // The window two levels up is named Input_Btn_ii_bb_Mask or Input_Btn_ii_OK_Mask.
-        const Object* w = o->parent() ? o->parent()->parent() : nullptr;
-        if (!w || w->name().size() < 15) continue;
-        try {
-          t.input = std::stoi(w->name().substr(10, 2));
-          if (w->name().substr(13, 2) == "OK") {
-            t.kind = Kind::kCodeOk;
-          } else {
-            t.kind = Kind::kCodeButton;
-            t.button = std::stoi(w->name().substr(13, 2));
-          }
-          take = true;
-        } catch (...) {
+        t.input = number(wname, 10, 2);
+        if (t.input < 0 || wname.size() < 15) continue;
+        take = true;
+        if (wname.substr(13, 2) == "OK") {
+          t.kind = Kind::kCodeOk;
+          code_ok_[t.input] = static_cast<int>(targets_.size());
+        } else {
+          t.kind = Kind::kCodeButton;
+          t.button = number(wname, 13, 2);
+          if (t.button >= 0) code_buttons_[{t.input, t.button}] = static_cast<int>(targets_.size());
         }
       }
     }
     if (auto* b = o->get<engine::Button>())
-      for (auto& call : b->on_click)
-        if (kButtons.count(call.method)) {
-          t.kind = call.method == "pu_Esc_ArrowCtrl" ? Kind::kArrow : Kind::kButton;
-          t.magnifier = call.method == "Button_AboutItem";
+      for (auto& call : b->on_click) {
+        int* slot = call.method == "Button_AboutItem"   ? &magnifier_
+                    : call.method == "Button_ItemExit"  ? &close_item_
+                    : call.method == "Button_InputExit" ? &close_input_
+                    : call.method == "Button_MsgExit"   ? &close_msg_
+                                                        : nullptr;
+        if (call.method == "pu_Esc_ArrowCtrl") {
+          t.kind = Kind::kArrow, take = true;
+        } else if (slot) {
+          t.kind = slot == &magnifier_ ? Kind::kMagnifier : Kind::kClose;
           take = true;
+          *slot = static_cast<int>(targets_.size());
         }
+      }
     if (!take) continue;
     t.path = short_path(*o, name_count);
     if (t.kind == Kind::kSlot) {
-      const Object* w = o->parent() ? o->parent()->parent() : nullptr;
-      if (w && w->name().size() >= 9) slot_targets_[std::atoi(w->name().substr(7, 2).c_str())] = static_cast<int>(targets_.size());
+      const int slot = number(wname, 7, 2);
+      if (slot >= 0) slot_targets_[slot] = static_cast<int>(targets_.size());
     }
     targets_.push_back(std::move(t));
   }
-  under_actions_.assign(objects_.size(), false);
-  for (std::size_t i = 0; i < objects_.size(); ++i)
-    for (const Object* q = objects_[i]->parent(); q; q = q->parent())
-      if (q == mgr_->pu_My_GWP_actObject0_trns) under_actions_[i] = true;
-  in_slot_bar_.assign(objects_.size(), false);
+
+  never_key_.assign(objects_.size(), false);
+  key_unless_closed_.assign(objects_.size(), nullptr);
   const Object* bar = mgr_->pu_ItemTbl_Select_trns ? mgr_->pu_ItemTbl_Select_trns->parent() : nullptr;
-  for (std::size_t i = 0; i < objects_.size(); ++i)
-    for (const Object* q = objects_[i]; q && bar; q = q->parent())
-      if (q == bar) in_slot_bar_[i] = true;
-  // The input button sheets move with the faces, which the encoding leaves out.
-  in_key_position_.assign(objects_.size(), true);
+  const Object* panels[] = {mgr_->pu_ItemPanel, mgr_->pu_InputPanel, mgr_->pu_MsgPanel};
+  std::vector<const Object*> books;
+  for (Object* o : objects_)
+    if (o->get<engine::Flipbook>()) books.push_back(o);
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    const Object* o = objects_[i];
+    // The slots are drawn from the inventory and the item states, which the encoding has.
+    if (is_under(o, bar)) never_key_[i] = true;
+    // A flipbook turns its pages by the clock and nothing reads them.
+    for (const Object* b : books)
+      if (is_under(o, b)) never_key_[i] = true;
+    for (const Object* p : panels)
+      if (p && is_under(o, p)) key_unless_closed_[i] = p;
+  }
+  // An action's sheet shows a picture; where it stands matters to a tap only through the click
+  // areas on it. A sheet without any (a counter drawn in the room) may show a chip drawn before
+  // its last change: that is for the eye only. Whether it is switched on stays in.
+  position_unread_.assign(objects_.size(), false);
+  for (Object* sheet : mgr_->pu_My_ActAreaObject_trns) {
+    if (!sheet) continue;
+    bool clicks = false;
+    for (const Target& t : targets_)
+      if (t.kind == Kind::kClick && is_under(t.object, sheet)) clicks = true;
+    if (clicks) continue;
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+      if (is_under(objects_[i], sheet)) position_unread_[i] = true;
+  }
+  // The code faces are in the escape state; their sheets follow them.
   for (std::size_t i = 0; i < objects_.size(); ++i)
     for (Object* sheet : mgr_->pu_Input_BtnAreaObject_trns)
-      if (sheet && objects_[i] == sheet) in_key_position_[i] = false;
+      if (sheet && objects_[i] == sheet) never_key_[i] = true;
 }
 
 Snapshot Solver::capture() const {
@@ -350,9 +446,10 @@ Snapshot Solver::capture() const {
     ObjectState now = state_of(*objects_[i]);
     if (!(now == start_[i])) s.changed.emplace_back(static_cast<std::uint16_t>(i), now);
   }
+  s.animators.reserve(animators_.size());
   for (auto* a : animators_) {
     AnimatorState as;
-    as.params = a->parameters();
+    for (auto& [name, v] : a->parameters()) as.params.push_back(v ? 1 : 0);
     for (auto& m : a->motions) as.motions.emplace_back(m.progress, m.settled);
     s.animators.push_back(std::move(as));
   }
@@ -373,11 +470,15 @@ void Solver::restore(const Snapshot& s) {
     o.local_scale = st.scale;
     o.size = st.size;
     o.group_alpha = st.alpha;
-    o.set_active(st.active);
+    if (o.active_self() != st.active) o.set_active(st.active);
   };
   for (std::size_t i : dirty_) put(i, want[i] ? *want[i] : start_[i]);
   for (std::size_t a = 0; a < animators_.size(); ++a) {
-    for (auto& [k, v] : s.animators[a].params) animators_[a]->set_bool(k, v);
+    std::size_t k = 0;
+    for (auto& [name, v] : animators_[a]->parameters()) {
+      const bool want_on = s.animators[a].params[k++] != 0;
+      if (v != want_on) animators_[a]->set_bool(name, want_on);
+    }
     for (std::size_t m = 0; m < animators_[a]->motions.size(); ++m) {
       animators_[a]->motions[m].progress = s.animators[a].motions[m].first;
       animators_[a]->motions[m].settled = s.animators[a].motions[m].second;
@@ -385,26 +486,40 @@ void Solver::restore(const Snapshot& s) {
   }
 }
 
+bool Solver::panel_open(const Object* panel) const {
+  const auto* a = panel ? panel->get<engine::Animator>() : nullptr;
+  return a && a->get_bool("isShow");
+}
+
+bool Solver::at_rest() const {
+  const game::pu_commonVars& cv = com_->pu_comvs;
+  return !mgr_->lo_pausing.current() && !panel_open(mgr_->pu_MsgPanel) && cv.actv_itemNo < 0 && cv.actv_zoomNo < 0 &&
+         cv.actv_inputNo < 0 && cv.actv_zoom_itemNo < 0;
+}
+
 std::string Solver::encode(const Snapshot& s) const {
   std::string k;
+  k.reserve(600);
   auto put = [&](std::int8_t v) { k.push_back(static_cast<char>(v)); };
   const Play& st = s.esc;
   put(st.room);
-  // In a close-up the actions are out of sight and every way out turns back to the room, which
-  // closes the lids: what was open before does not matter there.
-  const bool zoomed = st.zoom >= 0;
   for (auto& a : st.acts) {
     put(a.sts);
-    put(zoomed ? a.sts : a.sts_tmp);
+    put(a.sts_tmp);
+    put(a.sub_sts);
     k.append(reinterpret_cast<const char*>(&a.click_bit_sts), sizeof a.click_bit_sts);
   }
   // Which slot holds which item is left out: the slots are alike (all in sight, each selects
   // its own item, a new item takes the lowest free one), so two states that differ only in the
-  // order of the slots behave alike, slot for slot.
+  // order of the slots behave alike, slot for slot. The set of items in the slots stays in.
   for (auto& it : st.items) {
     put(it.sts);
     put(it.sub_sts);
+    put(it.itemtbl_no >= 0 ? 1 : 0);
   }
+  std::array<std::int8_t, 7> slots = st.slots;
+  std::sort(slots.begin(), slots.end());
+  for (std::int8_t v : slots) put(v);
   for (auto& in : st.inputs) {
     put(in.first);
     put(in.second);
@@ -414,6 +529,8 @@ std::string Solver::encode(const Snapshot& s) const {
   put(st.input);
   put(st.zoom);
   if (st.input >= 0) {
+    // Only an open panel's OK reads the faces and the tap that opened it.
+    for (std::int8_t f : st.faces) put(f);
     put(st.last_act);
     put(st.last_click);
   }
@@ -421,24 +538,45 @@ std::string Solver::encode(const Snapshot& s) const {
   k.push_back(s.before_msg == 0 ? 0 : 1);
   const Object* open = s.pausing.current();
   k.append(reinterpret_cast<const char*>(&open), sizeof open);
-  for (auto& a : s.animators)
-    for (auto& [name, v] : a.params) k.push_back(v ? 1 : 0);
-  // Which objects are switched on, and where the ones that move with the state stand.
+  std::vector<bool> closed(objects_.size(), false);
+  for (std::size_t a = 0; a < s.animators.size(); ++a)
+    for (char v : s.animators[a].params) k.push_back(v);
+  auto is_closed = [&](const Object* panel) {
+    for (std::size_t a = 0; a < animators_.size(); ++a)
+      if (&animators_[a]->object() == panel) {
+        std::size_t n = 0;
+        for (auto& [name, v] : animators_[a]->parameters()) {
+          if (name == "isShow") return s.animators[a].params[n] == 0;
+          ++n;
+        }
+      }
+    return false;
+  };
+  const bool msg_closed = is_closed(mgr_->pu_MsgPanel);
+  if (!msg_closed) k += s.msg_text;
+  std::map<const Object*, bool> closed_panels;
+  // Which objects are switched on, and where the ones that move stand.
   for (auto& [i, o] : s.changed) {
-    if ((zoomed && under_actions_[i]) || in_slot_bar_[i]) continue;
+    if (never_key_[i]) continue;
+    if (const Object* p = key_unless_closed_[i]) {
+      auto it = closed_panels.find(p);
+      if (it == closed_panels.end()) it = closed_panels.emplace(p, is_closed(p)).first;
+      if (it->second) continue;
+    }
     k.append(reinterpret_cast<const char*>(&i), sizeof i);
     k.push_back(o.active ? 1 : 0);
-    if (in_key_position_[i]) k.append(reinterpret_cast<const char*>(&o.position), sizeof o.position);
+    if (position_unread_[i]) continue;
+    k.append(reinterpret_cast<const char*>(&o.position), sizeof o.position);
     k.append(reinterpret_cast<const char*>(&o.scale), sizeof o.scale);
+    k.append(reinterpret_cast<const char*>(&o.size), sizeof o.size);
+    k.append(reinterpret_cast<const char*>(&o.alpha), sizeof o.alpha);
   }
-  k += s.msg_text;
   return k;
 }
 
 void Solver::tap(const Target& t) {
   if (real_time_) {
-    engine::Vec2 screen = World::get().screen_size();
-    engine::Vec2 p = engine::ui::visible_rect(*t.object).intersect({0, 0, screen.x, screen.y}).center();
+    engine::Vec2 p = t.point;
     // As the replay runner taps: a frame after the finger goes down and one after it lifts.
     World::get().queue_pointer({engine::PointerEvent::Kind::kDown, p, 0});
     frames(1);
@@ -459,22 +597,23 @@ void Solver::tap(const Target& t) {
   for (auto* trig : h->get_all<engine::EventTrigger>()) trig->pointer_down(e);
 }
 
-std::size_t object_count() {
-  std::size_t n = 0;
-  World::get().visit([&](Object&) {
-    ++n;
-    return true;
-  });
-  return n;
-}
-
 bool Solver::still() const {
   for (auto* sh : shakes_)
     if (sh->playing()) return false;
   for (auto* a : animators_)
     for (auto& m : a->motions)
       if (!m.settled) return false;
-  return object_count() == objects_.size();
+  // A release picture is an object of its own until it has gone.
+  World& w = World::get();
+  if (w.tree_version() != counted_version_) {
+    counted_ = 0;
+    w.visit([&](Object&) {
+      ++counted_;
+      return true;
+    });
+    counted_version_ = w.tree_version();
+  }
+  return counted_ == objects_.size();
 }
 
 int Solver::settle() {
@@ -496,12 +635,18 @@ int Solver::settle() {
   return k;
 }
 
+std::vector<int> Solver::held() const {
+  std::vector<int> out;
+  for (auto& [slot, target] : slot_targets_) {
+    const int item = com_->pu_itemtblvs.at(static_cast<std::size_t>(slot)).sts;
+    if (item >= 0) out.push_back(item);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 std::vector<Move> Solver::moves() {
   std::vector<Move> out;
-  const game::pu_commonVars& cv = com_->pu_comvs;
-  const int open_input = cv.actv_inputNo;
-  std::map<int, int> buttons;  // button number -> target, of the open panel
-  int ok = -1;
   // A target can be tapped when a tap at the centre of its visible part reaches it.
   std::vector<std::size_t> near;
   std::vector<engine::Vec2> points;
@@ -514,6 +659,8 @@ std::vector<Move> Solver::moves() {
     near.push_back(i);
     points.push_back(r.center());
   }
+  const bool rest = at_rest();
+  bool magnifier_seen = false;
   std::vector<engine::Graphic*> hits = engine::ui::hit_test_all(points);
   for (std::size_t n = 0; n < near.size(); ++n) {
     const std::size_t i = near[n];
@@ -525,70 +672,63 @@ std::vector<Move> Solver::moves() {
     t.tappable_seen = true;
     t.handler = engine::ui::pointer_handler(&hits[n]->object());
     t.point = points[n];
-    if (t.kind == Kind::kCodeButton || t.kind == Kind::kCodeOk) {
-      if (t.input != open_input) continue;
-      if (t.kind == Kind::kCodeOk) ok = static_cast<int>(i);
-      else buttons[t.button] = static_cast<int>(i);
-      continue;
-    }
-    if (t.kind == Kind::kSlot) continue;  // selecting is part of the moves that use the selection
     Move m;
     m.target = static_cast<int>(i);
-    for (int with : selections(t)) {
-      m.with_item = with;
-      out.push_back(m);
+    switch (t.kind) {
+      case Kind::kClick:
+      case Kind::kItemView:
+        for (int with : selections(t)) {
+          m.with_item = with;
+          out.push_back(m);
+        }
+        break;
+      case Kind::kArrow:
+      case Kind::kZoom:
+        out.push_back(m);
+        break;
+      case Kind::kClose:
+        if (!rest) out.push_back(m);
+        break;
+      case Kind::kMagnifier:
+        magnifier_seen = true;
+        break;
+      default:  // slots, code buttons: part of the moves that use them
+        break;
     }
   }
-  if (open_input >= 0 && ok >= 0) {
-    const game::inputsVars& in = com_->current_stage().inputsvs.at(static_cast<std::size_t>(open_input));
-    const int faces = in.button_max > 0 ? in.button_max : 1;
-    // The answer, where every face it asks for is on a button the panel shows, and one wrong code.
-    Move right, wrong;
-    right.ok = wrong.ok = ok;
-    right.input = wrong.input = open_input;
-    right.right = true;
-    bool settable = in.ans.size() == 20;
-    for (int b = 0; b < 10 && settable; ++b) {
-      int face = std::stoi(in.ans.substr(static_cast<std::size_t>(2 * b), 2));
-      auto it = buttons.find(b);
-      if (it == buttons.end()) {
-        if (face != 0) settable = false;  // a face no button can set
-        continue;
+  // The item view's taps, from rest: the view opened on each held item in turn.
+  if (rest && magnifier_seen) {
+    const std::vector<int> items = held();
+    for (int v : items) {
+      auto area = view_areas_.find({v, com_->current_stage().itemsvs.at(static_cast<std::size_t>(v)).sts});
+      if (area == view_areas_.end()) continue;
+      Move m;
+      m.target = area->second;
+      m.view_item = v;
+      m.with_item = -1;
+      out.push_back(m);
+      for (int with : items) {
+        m.with_item = with;
+        out.push_back(m);
       }
-      if (face >= faces) settable = false;
-      right.code.emplace_back(it->second, face);
-    }
-    if (settable) out.push_back(right);
-    if (!buttons.empty()) {
-      wrong.code.emplace_back(buttons.begin()->second, settable && right.code.front().second == 1 ? 2 % faces : 1 % faces);
-      for (auto it = std::next(buttons.begin()); it != buttons.end(); ++it) wrong.code.emplace_back(it->second, 0);
-      out.push_back(wrong);
     }
   }
   return out;
 }
 
-// The selections worth trying for a tap on a target. Taps that never look at the selection (arrows,
-// zoom spots, close buttons) take the state as it is. For a click area, the stage's rule table
+// The selections worth trying for a tap on a target. For a click area, the stage's rule table
 // tells: an item held selected matters only where it makes another row of that click the first
-// whose condition holds than with nothing selected. In the item view and for the magnifier every
-// held item is tried.
+// whose condition holds than with nothing selected. In the item view every held item is tried.
 std::vector<int> Solver::selections(const Target& t) {
-  game::pu_EscVars& st = com_->current_stage();
-  std::vector<int> held;
-  for (auto& [slot, target] : slot_targets_) {
-    const int item = com_->pu_itemtblvs.at(static_cast<std::size_t>(slot)).sts;
-    if (item >= 0) held.push_back(item);
-  }
+  std::vector<int> items = held();
   if (t.kind == Kind::kItemView) {
-    held.insert(held.begin(), -1);
-    return held;
+    items.insert(items.begin(), -1);
+    return items;
   }
-  if (t.magnifier) return held;
-  if (t.kind != Kind::kClick) return {kAsIs};
   std::vector<int> out{-1};
   const game::rules::Rules* rules = game::rules::rules_of_stage(static_cast<std::int8_t>(stage_));
-  if (!rules || held.empty() || t.act < 0) return out;
+  if (!rules || items.empty() || t.act < 0) return out;
+  game::pu_EscVars& st = com_->current_stage();
   game::rules::Tap tap{*com_, *mgr_, st, static_cast<std::int8_t>(t.act), static_cast<std::int8_t>(t.click)};
   const std::int8_t was = com_->pu_comvs.actv_itemNo;
   auto first_row = [&](int with) {
@@ -600,7 +740,7 @@ std::vector<int> Solver::selections(const Target& t) {
     return -1;
   };
   const int plain = first_row(-1);
-  for (int item : held)
+  for (int item : items)
     if (first_row(item) != plain) out.push_back(item);
   com_->pu_comvs.actv_itemNo = was;
   return out;
@@ -622,69 +762,142 @@ bool Solver::reach(Target& t) {
   return true;
 }
 
-bool Solver::tap_now(int target, Move& m, bool checked) {
+// The controls around the room (slots, arrows, the magnifier, close buttons) and on the panels
+// (code buttons, the item view's areas) stand where they stand; what can cover them is a panel or
+// a close-up, and a panel's controls show with the input or item it shows. So where a tap on one
+// lands is looked up once for each such cover and kept.
+bool Solver::reach_control(int target) {
   Target& t = targets_[static_cast<std::size_t>(target)];
-  if (!checked && !reach(t)) return false;
+  const game::pu_commonVars& cv = com_->pu_comvs;
+  // In a panel, what shows there: the code panel's input, the item view's item and picture.
+  int shown = cv.actv_inputNo;
+  if (cv.actv_zoom_itemNo >= 0)
+    shown = 100 + cv.actv_zoom_itemNo * 100 + com_->current_stage().itemsvs.at(static_cast<std::size_t>(cv.actv_zoom_itemNo)).sts;
+  ControlCover cover{target, mgr_->lo_pausing.current(), panel_open(mgr_->pu_MsgPanel), cv.actv_zoomNo >= 0,
+                     com_->current_stage().act_roomNo, t.object->active_in_hierarchy(), shown};
+  auto it = control_reach_.find(cover);
+  if (it == control_reach_.end()) {
+    const bool ok = reach(t);
+    it = control_reach_.emplace(cover, ControlReach{ok, t.handler, t.point}).first;
+  }
+  t.handler = it->second.handler;
+  t.point = it->second.point;
+  return it->second.reached;
+}
+
+bool Solver::tap_now(int target, Move& m, bool checked) {
+  if (target < 0) return false;
+  Target& t = targets_[static_cast<std::size_t>(target)];
+  const bool control = t.kind != Kind::kClick && t.kind != Kind::kZoom;
+  if (!checked && !(control && !real_time_ ? reach_control(target) : reach(t))) return false;
   tap(t);
   m.taps.emplace_back(target, settle());
   return true;
 }
 
-void Solver::select(int item, Move& m) {
+// Selects an item (or, with -1, takes the selection off) by tapping its slot; false when the
+// selection is not as asked for afterwards.
+bool Solver::select(int item, Move& m) {
   const int now = com_->pu_comvs.actv_itemNo;
-  if (item == now) return;
+  if (item == now) return true;
   // A slot tap selects its item, or takes the selection off the item already selected.
   const int holder = item >= 0 ? item : now;
   const int slot = com_->current_stage().itemsvs.at(static_cast<std::size_t>(holder)).itemtbl_no;
   auto it = slot_targets_.find(slot);
   if (it != slot_targets_.end()) tap_now(it->second, m, false);
+  return com_->pu_comvs.actv_itemNo == item;
 }
 
-// Carries out a move from the current state, noting every tap it takes.
-void Solver::perform(Move& m) {
-  m.taps.clear();
-  if (m.target >= 0) {
-    const Target& t = targets_[static_cast<std::size_t>(m.target)];
-    if (m.with_item != kAsIs) select(m.with_item, m);
-    // The first tap of a move was found reachable when the moves were listed.
-    tap_now(m.target, m, m.taps.empty() && listed_here_);
-    if (t.kind == Kind::kZoom && com_->pu_comvs.actv_zoomNo >= 0) {
-      // A close-up is looked at and left: it changes nothing, and what can be done in it (the
-      // inventory and the item view) can be done as well from the room it belongs to.
-      zooms_seen_.insert(com_->pu_comvs.actv_zoomNo);
-      for (std::size_t a = 0; a < targets_.size(); ++a)
-        if (targets_[a].kind == Kind::kArrow && tap_now(static_cast<int>(a), m, false)) break;
-    }
-    if (m.with_item != kAsIs && com_->pu_comvs.actv_itemNo >= 0) select(-1, m);
-    return;
-  }
-  m.presses.clear();
-  for (auto& [target, face] : m.code) {
-    const Target& t = targets_[static_cast<std::size_t>(target)];
-    const game::inputsVars& in = com_->current_stage().inputsvs.at(static_cast<std::size_t>(m.input));
-    const int faces = in.button_max > 0 ? in.button_max : 1;
-    int now = com_->pu_comvs.inputButton.at(static_cast<std::size_t>(t.button));
+// Sets the answer of the open code panel on its buttons and presses OK; false when the answer
+// cannot be set (a face that no reachable button shows).
+bool Solver::enter_answer(int input, Move& m) {
+  const game::inputsVars& in = com_->current_stage().inputsvs.at(static_cast<std::size_t>(input));
+  const int faces = in.button_max > 0 ? in.button_max : 1;
+  if (in.ans.size() != 20) return false;
+  auto ok = code_ok_.find(input);
+  if (ok == code_ok_.end()) return false;
+  for (int b = 0; b < 10; ++b) {
+    const int face = std::stoi(in.ans.substr(static_cast<std::size_t>(2 * b), 2));
+    const int now = com_->pu_comvs.inputButton.at(static_cast<std::size_t>(b));
+    if (face == now) continue;
+    auto button = code_buttons_.find({input, b});
+    if (button == code_buttons_.end() || face >= faces) return false;
     const int presses = ((face - now) % faces + faces) % faces;
-    m.presses.push_back(presses);
-    for (int p = 0; p < presses; ++p) tap_now(target, m, listed_here_);
+    for (int p = 0; p < presses; ++p)
+      if (!tap_now(button->second, m, false)) return false;
+    if (com_->pu_comvs.inputButton.at(static_cast<std::size_t>(b)) != face) return false;
   }
-  tap_now(m.ok, m, listed_here_);
+  return tap_now(ok->second, m, false) && in.sts < 0;
 }
 
-bool Solver::cleared() const {
-  auto* a = mgr_->pu_GameoverPanel ? mgr_->pu_GameoverPanel->get<engine::Animator>() : nullptr;
-  return a && a->get_bool("isShow");
+// Brings the screen back to rest after a move's tap: the message closed, a code panel entered or
+// closed, the item view closed, the selection taken off.
+void Solver::finish(Move& m) {
+  for (int guard = 0; guard < 8; ++guard) {
+    const game::pu_commonVars& cv = com_->pu_comvs;
+    if (panel_open(mgr_->pu_MsgPanel)) {
+      if (!tap_now(close_msg_, m, false)) return;
+    } else if (cv.actv_inputNo >= 0 && mgr_->lo_pausing.current() == mgr_->pu_InputPanel) {
+      m.opened_input = cv.actv_inputNo;
+      if (!(m.answer && enter_answer(cv.actv_inputNo, m)) && !tap_now(close_input_, m, false)) return;
+    } else if (cv.actv_zoom_itemNo >= 0 && mgr_->lo_pausing.current() == mgr_->pu_ItemPanel) {
+      if (!tap_now(close_item_, m, false)) return;
+    } else if (cv.actv_itemNo >= 0) {
+      if (!select(-1, m)) return;
+    } else {
+      return;
+    }
+  }
 }
+
+// Carries out a move from the current state, noting every tap it takes; false when the move
+// cannot be made here (a tap it needs cannot be reached, an answer cannot be set).
+bool Solver::perform(Move& m) {
+  m.taps.clear();
+  m.opened_input = -1;
+  const Target& t = targets_[static_cast<std::size_t>(m.target)];
+  if (m.view_item >= 0) {
+    if (!select(m.view_item, m) || !tap_now(magnifier_, m, false)) return false;
+    if (com_->pu_comvs.actv_zoom_itemNo != m.view_item) return false;
+  }
+  if (m.with_item != kAsIs && !select(m.with_item, m)) return false;
+  // The move's tap was found reachable when the moves were listed; a slot tap before it changes
+  // only the selection frame in the bar.
+  bool checked = listed_here_;
+  for (auto& [target, rest] : m.taps) checked = checked && targets_[static_cast<std::size_t>(target)].kind == Kind::kSlot;
+  if (!tap_now(m.target, m, checked)) return false;
+  if (t.kind == Kind::kZoom && com_->pu_comvs.actv_zoomNo >= 0) {
+    // A close-up is looked at and left: it changes nothing, and what can be done in it (the
+    // inventory and the item view) can be done as well from the room it belongs to.
+    zooms_seen_.insert(com_->pu_comvs.actv_zoomNo);
+    for (std::size_t a = 0; a < targets_.size(); ++a)
+      if (targets_[a].kind == Kind::kArrow && tap_now(static_cast<int>(a), m, false)) break;
+  }
+  const bool answering = m.answer;
+  finish(m);
+  // An answer asked for but not given makes this the same move as the one without it.
+  if (answering && m.opened_input >= 0 && com_->current_stage().inputsvs.at(static_cast<std::size_t>(m.opened_input)).sts >= 0)
+    return false;
+  return !answering || m.opened_input >= 0;
+}
+
+bool Solver::cleared() const { return panel_open(mgr_->pu_GameoverPanel); }
 
 std::string Solver::move_label(const Move& m) const {
-  if (m.target >= 0) {
-    std::string s = targets_[static_cast<std::size_t>(m.target)].path;
-    if (m.with_item >= 0) s += " holding item " + std::to_string(m.with_item);
-    return s;
-  }
-  std::string s = "code " + std::to_string(m.input) + ":";
-  for (auto& [t, face] : m.code) s += " " + std::to_string(face);
-  return s + (m.right ? "" : " (wrong)");
+  std::string s;
+  if (m.view_item >= 0) s = "view of item " + std::to_string(m.view_item) + ": ";
+  s += targets_[static_cast<std::size_t>(m.target)].path;
+  if (m.with_item >= 0) s += " holding item " + std::to_string(m.with_item);
+  if (m.answer && m.opened_input >= 0) s += ", code " + std::to_string(m.opened_input);
+  return s;
+}
+
+int Solver::step_id(const std::string& name) {
+  if (name.empty()) return -1;
+  auto it = step_ids_.find(name);
+  if (it != step_ids_.end()) return it->second;
+  step_names_.push_back(name);
+  return step_ids_[name] = static_cast<int>(step_names_.size() - 1);
 }
 
 void Solver::write_replay(const std::vector<Node>& nodes, const std::vector<int>& way, const std::string& path) {
@@ -699,15 +912,21 @@ void Solver::write_replay(const std::vector<Node>& nodes, const std::vector<int>
   char num[8];
   std::snprintf(num, sizeof num, "%02d", stage_);
   engine::Vec2 screen = World::get().screen_size();
-  f << "#! --size " << static_cast<int>(screen.x) << "x" << static_cast<int>(screen.y) << "\n";
-  f << "# The shortest way through " << opt_.scene << ", found by escape --solve: " << way.size() - 1
-    << " moves from the stage start.\n";
-  f << "frames 2\ntap StartButton" << num << "\nseconds 0.5\nexpect /scene \"" << opt_.scene << "\"\n";
+  std::size_t taps = 0;
+  std::vector<Move> done;
   for (std::size_t i = 1; i < way.size(); ++i) {
     Move m = nodes[static_cast<std::size_t>(way[i])].via;
     perform(m);
-    f << "# " << i << ". " << move_label(m) << "\n";
-    for (auto& [target, rest] : m.taps) {
+    taps += m.taps.size();
+    done.push_back(std::move(m));
+  }
+  f << "#! --size " << static_cast<int>(screen.x) << "x" << static_cast<int>(screen.y) << "\n";
+  f << "# The shortest way through " << opt_.scene << ", found by escape --solve: " << done.size()
+    << " moves, " << taps << " taps from the stage start.\n";
+  f << "frames 2\ntap StartButton" << num << "\nseconds 0.5\nexpect /scene \"" << opt_.scene << "\"\n";
+  for (std::size_t i = 0; i < done.size(); ++i) {
+    f << "# " << i + 1 << ". " << move_label(done[i]) << "\n";
+    for (auto& [target, rest] : done[i].taps) {
       f << "tap " << targets_[static_cast<std::size_t>(target)].path << "\n";
       if (rest > 0) f << "frames " << rest << "\n";
     }
@@ -719,15 +938,14 @@ void Solver::write_replay(const std::vector<Node>& nodes, const std::vector<int>
 // The lasting steps of the way out, as the Hints panel names them; each must be one of the stage's
 // step hints (a stage without any is not checked).
 void Solver::check_hint_steps(const std::vector<Node>& nodes, const std::vector<int>& way) {
-  restore(start_snapshot_);
   std::vector<std::string> names;
   for (std::size_t i = 1; i < way.size(); ++i) {
-    const game::pu_EscVars before = com_->current_stage();
-    Move m = nodes[static_cast<std::size_t>(way[i])].via;
-    perform(m);
-    std::string step = game::hints::step_between(before, com_->current_stage(), com_->pu_comvs.last_click_actNo);
-    if (cleared()) step = "clear";
-    if (!step.empty()) names.push_back(step);
+    const Node& from = nodes[static_cast<std::size_t>(way[i - 1])];
+    for (const Edge& e : from.edges)
+      if (e.to == way[i] && e.step >= 0) {
+        names.push_back(step_names_[static_cast<std::size_t>(e.step)]);
+        break;
+      }
   }
   std::string line;
   for (auto& n : names) line += (line.empty() ? "" : ", ") + n;
@@ -770,21 +988,37 @@ int Solver::run() {
   std::vector<Node> nodes;
   std::unordered_map<std::string, int> seen;
   std::vector<bool> ever_held(20, false);
+  using Entry = std::pair<long, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
 
-  auto add_state = [&](Snapshot&& s, int parent, const Move& via) -> int {
+  // Adds the state now in the scene as a node reached from `parent` by `via`, or finds it.
+  auto reach_state = [&](int parent, const Move& via, long dist) -> int {
+    Snapshot s = capture();
     std::string key = encode(s);
     auto it = seen.find(key);
-    if (it != seen.end()) return it->second;
-    int id = static_cast<int>(nodes.size());
+    if (it != seen.end()) {
+      Node& n = nodes[static_cast<std::size_t>(it->second)];
+      if (!n.expanded && dist < n.dist) {
+        n.dist = dist;
+        n.parent = parent;
+        n.via = via;
+        n.via.taps.clear();
+        open.emplace(dist, it->second);
+      }
+      return it->second;
+    }
+    const int id = static_cast<int>(nodes.size());
     seen.emplace(std::move(key), id);
     Node n;
     n.parent = parent;
     n.via = via;
-    n.depth = parent < 0 ? 0 : nodes[static_cast<std::size_t>(parent)].depth + 1;
+    n.via.taps.clear();
+    n.dist = dist;
     n.goal = cleared();
+    n.progress = game::hints::progress_key(com_->current_stage());
+    n.room = s.esc.room;
     for (std::size_t i = 0; i < 20; ++i)
       if (s.esc.items[i].sts >= 0) ever_held[i] = true;
-    if (s.esc.zoom >= 0) zooms_seen_.insert(s.esc.zoom);
     for (auto& [i, o] : s.changed)
       if (!is_dirty_[i]) {
         is_dirty_[i] = true;
@@ -792,67 +1026,92 @@ int Solver::run() {
       }
     n.snap = std::make_unique<Snapshot>(std::move(s));
     nodes.push_back(std::move(n));
+    open.emplace(dist, id);
     return id;
   };
 
-  start_snapshot_ = capture();
-  add_state(capture(), -1, Move{});
-  std::size_t moves_tried = 0;
-  for (std::size_t next = 0; next < nodes.size(); ++next) {
-    if (nodes[next].goal) {
-      nodes[next].snap.reset();
-      continue;
-    }
-    if (next % 5000 == 0 && next > 0)
-      std::fprintf(stderr, "solve: %zu states expanded of %zu found\n", next, nodes.size());
-    std::unique_ptr<Snapshot> from = std::move(nodes[next].snap);
+  reach_state(-1, Move{}, 0);
+  start_snapshot_ = *nodes[0].snap;
+  std::size_t moves_tried = 0, expanded = 0, not_at_rest = 0;
+  while (!open.empty()) {
+    const auto [dist, next] = open.top();
+    open.pop();
+    Node& node = nodes[static_cast<std::size_t>(next)];
+    if (node.expanded || dist != node.dist) continue;
+    node.expanded = true;
+    std::unique_ptr<Snapshot> from = std::move(node.snap);
+    if (node.goal) continue;
+    if (++expanded % 5000 == 0)
+      std::fprintf(stderr, "solve: %zu states expanded of %zu found\n", expanded, nodes.size());
     restore(*from);
+    if (!at_rest()) ++not_at_rest;
+    const game::pu_EscVars before = com_->current_stage();
     std::vector<Move> ms = moves();
-    listed_here_ = true;
     for (std::size_t k = 0; k < ms.size(); ++k) {
       if (k > 0) restore(*from);
+      listed_here_ = ms[k].view_item < 0;
       ++moves_tried;
-      perform(ms[k]);
-      Snapshot after = capture();
-      int to = add_state(std::move(after), static_cast<int>(next), ms[k]);
-      if (to != static_cast<int>(next) && ms[k].target >= 0) targets_[static_cast<std::size_t>(ms[k].target)].effect_seen = true;
-      nodes[next].edges.push_back(to);
+      Move& m = ms[k];
+      const bool made = perform(m);
+      listed_here_ = false;
+      // A tap that opened a code panel and closed it again is tried once more with the answer.
+      if (made && !m.answer && m.opened_input >= 0) {
+        Move with = m;
+        with.answer = true;
+        with.taps.clear();
+        ms.push_back(with);
+      }
+      if (!made) continue;
+      std::string step = game::hints::step_between(before, com_->current_stage(), com_->pu_comvs.last_click_actNo);
+      if (cleared()) step = "clear";
+      const int cost = static_cast<int>(m.taps.size());
+      const int to = reach_state(next, m, dist + cost);
+      if (to != next) targets_[static_cast<std::size_t>(m.target)].effect_seen = true;
+      nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step)});
     }
   }
-  listed_here_ = false;
   const double seconds = std::chrono::duration<double>(clock::now() - t0).count();
 
-  // Distance to the clear, backwards over the edges.
+  // Taps to the clear from every node, backwards over the edges.
   const std::size_t count = nodes.size();
-  std::vector<std::vector<int>> back(count);
+  std::vector<std::vector<std::pair<int, int>>> back(count);
   for (std::size_t i = 0; i < count; ++i)
-    for (int to : nodes[i].edges) back[static_cast<std::size_t>(to)].push_back(static_cast<int>(i));
-  std::vector<int> dist(count, -1);
-  std::deque<int> q;
-  for (std::size_t i = 0; i < count; ++i)
-    if (nodes[i].goal) {
-      dist[i] = 0;
-      q.push_back(static_cast<int>(i));
-    }
-  while (!q.empty()) {
-    int s = q.front();
-    q.pop_front();
-    for (int p : back[static_cast<std::size_t>(s)])
-      if (dist[static_cast<std::size_t>(p)] < 0) {
-        dist[static_cast<std::size_t>(p)] = dist[static_cast<std::size_t>(s)] + 1;
-        q.push_back(p);
+    for (const Edge& e : nodes[i].edges) back[static_cast<std::size_t>(e.to)].emplace_back(static_cast<int>(i), e.cost);
+  std::vector<long> to_clear(count, -1);
+  {
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> q;
+    for (std::size_t i = 0; i < count; ++i)
+      if (nodes[i].goal) {
+        to_clear[i] = 0;
+        q.emplace(0, static_cast<int>(i));
       }
+    while (!q.empty()) {
+      const auto [d, s] = q.top();
+      q.pop();
+      if (d != to_clear[static_cast<std::size_t>(s)]) continue;
+      for (auto [p, cost] : back[static_cast<std::size_t>(s)]) {
+        long& dp = to_clear[static_cast<std::size_t>(p)];
+        if (dp < 0 || d + cost < dp) {
+          dp = d + cost;
+          q.emplace(dp, p);
+        }
+      }
+    }
   }
 
-  std::printf("%s: %zu states, %zu moves tried, %.2f s\n", opt_.scene.c_str(), count, moves_tried, seconds);
+  std::set<std::string> lasting;
+  for (auto& n : nodes) lasting.insert(n.progress);
+  std::printf("%s: %zu states (%zu lasting), %zu moves tried, %.2f s\n", opt_.scene.c_str(), count, lasting.size(),
+              moves_tried, seconds);
+  if (not_at_rest > 0) std::printf("states not at rest: %zu\n", not_at_rest);
   int goal = -1;
   for (std::size_t i = 0; i < count; ++i)
-    if (nodes[i].goal && (goal < 0 || nodes[i].depth < nodes[static_cast<std::size_t>(goal)].depth)) goal = static_cast<int>(i);
+    if (nodes[i].goal && (goal < 0 || nodes[i].dist < nodes[static_cast<std::size_t>(goal)].dist)) goal = static_cast<int>(i);
   std::vector<int> way;
   if (goal >= 0) {
     for (int s = goal; s >= 0; s = nodes[static_cast<std::size_t>(s)].parent) way.push_back(s);
     std::reverse(way.begin(), way.end());
-    std::printf("clear: %zu moves\n", way.size() - 1);
+    std::printf("clear: %zu moves, %ld taps\n", way.size() - 1, nodes[static_cast<std::size_t>(goal)].dist);
     for (std::size_t i = 1; i < way.size(); ++i)
       std::printf("  %zu. %s\n", i, move_label(nodes[static_cast<std::size_t>(way[i])].via).c_str());
   } else {
@@ -861,23 +1120,27 @@ int Solver::run() {
 
   // Soft-locks: reachable states without a way to the clear; the way into each first one.
   std::size_t locks = 0;
+  std::set<std::string> locked_lasting;
   std::vector<int> entries;
   for (std::size_t i = 0; i < count; ++i) {
-    if (dist[i] >= 0) continue;
+    if (to_clear[i] >= 0) continue;
     ++locks;
+    locked_lasting.insert(nodes[i].progress);
     int p = nodes[i].parent;
-    if (p >= 0 && dist[static_cast<std::size_t>(p)] >= 0) entries.push_back(static_cast<int>(i));
+    if (p >= 0 && to_clear[static_cast<std::size_t>(p)] >= 0) entries.push_back(static_cast<int>(i));
   }
-  std::printf("soft-locks: %zu states, %zu ways in\n", goal >= 0 ? locks : 0, goal >= 0 ? entries.size() : 0);
-  if (goal >= 0)
-    for (std::size_t e = 0; e < entries.size() && e < 10; ++e) {
-      std::vector<int> in;
-      for (int s = entries[e]; s > 0; s = nodes[static_cast<std::size_t>(s)].parent) in.push_back(s);
-      std::reverse(in.begin(), in.end());
-      std::printf("  soft-lock %zu (%zu moves):", e + 1, in.size());
-      for (int s : in) std::printf(" %s;", move_label(nodes[static_cast<std::size_t>(s)].via).c_str());
-      std::printf("\n");
-    }
+  std::sort(entries.begin(), entries.end(), [&](int a, int b) { return nodes[static_cast<std::size_t>(a)].dist < nodes[static_cast<std::size_t>(b)].dist; });
+  if (goal < 0) locks = 0, entries.clear();
+  std::printf("soft-locks: %zu states (%zu lasting), %zu ways in\n", locks, goal >= 0 ? locked_lasting.size() : 0,
+              entries.size());
+  for (std::size_t e = 0; e < entries.size() && e < 10; ++e) {
+    std::vector<int> in;
+    for (int s = entries[e]; s > 0; s = nodes[static_cast<std::size_t>(s)].parent) in.push_back(s);
+    std::reverse(in.begin(), in.end());
+    std::printf("  soft-lock %zu (%zu moves):", e + 1, in.size());
+    for (int s : in) std::printf(" %s;", move_label(nodes[static_cast<std::size_t>(s)].via).c_str());
+    std::printf("\n");
+  }
 
   // Dead content.
   for (auto& t : targets_)
@@ -894,12 +1157,7 @@ int Solver::run() {
     }
   std::map<int, bool> action_alive;
   for (auto& t : targets_)
-    if (t.kind == Kind::kClick) {
-      const Object* w = t.object->parent() ? t.object->parent()->parent() : nullptr;
-      if (!w || w->name().size() < 6) continue;
-      int a = std::atoi(w->name().substr(3, 3).c_str());
-      action_alive[a] = action_alive[a] || t.effect_seen;
-    }
+    if (t.kind == Kind::kClick && t.act >= 0) action_alive[t.act] = action_alive[t.act] || t.effect_seen;
   for (auto& [a, alive] : action_alive)
     if (!alive) std::printf("action never reached: %d\n", a);
   const int item_columns = com_->pu_comvs.item_chip_Col_Width;
