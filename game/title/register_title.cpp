@@ -1,6 +1,9 @@
 // Registers the title scene's behaviours and every method its scene binds to buttons and controls.
+#include <string>
+
 #include "engine/core/registry.hpp"
 #include "game/register.hpp"
+#include "game/rules/stages.hpp"
 #include "game/title/title_mgr.hpp"
 #include "game/title/title_settings.hpp"
 
@@ -30,9 +33,12 @@ void register_title() {
   r.add_type<TitleSetting_ToggleGroup_BackImage>("TitleSetting_ToggleGroup_BackImage");
   r.add_type<TitleSetting_Toggle_GamePad>("TitleSetting_Toggle_GamePad");
 
-  bind_title_button("Button_Gama00", &TitleMgr::Button_Gama00);
-  bind_title_button("Button_Gama01", &TitleMgr::Button_Gama01);
-  bind_title_button("Button_Gama02", &TitleMgr::Button_Gama02);
+  // A start button per row of the stage table: "Button_Gama00" launches stage 0.
+  for (std::size_t n = 0; n < stages().size(); ++n) {
+    const int stage = static_cast<int>(n);
+    const std::string method = "Button_Gama" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    bind<TitleMgr>("TitleMgr", method.c_str(), [stage](TitleMgr& t, const Arg&) { t.lo_launch(stage); });
+  }
   bind_title_button("StartButtons_Set", &TitleMgr::StartButtons_Set);
   bind_title_button("Button_Setting", &TitleMgr::Button_Setting);
   bind_title_button("Button_SettingExit", &TitleMgr::Button_SettingExit);

@@ -48,6 +48,8 @@ class TitleMgr : public SingleInstance<TitleMgr> {
   void Button_Gama01();
   void Button_Gama02();
   void my_Button_Games_Rtn(const std::string& stageName);
+  // Launches the stage of that row of the stage table (what the start buttons bind to).
+  void lo_launch(int gameNo);
   void StartButtons_Set();
 
   // Panels.
@@ -67,7 +69,6 @@ class TitleMgr : public SingleInstance<TitleMgr> {
 
 
  private:
-  void lo_launch(int gameNo);
   // Shows the "Cleared" mark of each stage button whose stage has been cleared.
   void lo_mark_cleared();
 };
