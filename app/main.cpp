@@ -17,18 +17,15 @@
 #include "app/scene_check.hpp"
 #include "app/solver.hpp"
 #include "app/window_memory.hpp"
-#include "engine/anim/animator.hpp"
 #include "engine/backend/backend.hpp"
 #include "engine/core/world.hpp"
-#include "engine/net/http.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/program.hpp"
 #include "engine/res/resources.hpp"
-#include "engine/store/kv_store.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/settings.hpp"
 #include "engine/sys/system.hpp"
-#include "engine/ui/input.hpp"
 #include "game/register.hpp"
 
 namespace {
@@ -51,10 +48,6 @@ std::optional<std::string> own_content_dir() {
 
 int run(const app::Options& o) {
   const std::unique_ptr<engine::platform::Platform> platform = engine::platform::make_native();
-  engine::platform::set_current(platform.get());
-  struct Unset {
-    ~Unset() { engine::platform::set_current(nullptr); }
-  } unset;
   const std::optional<std::string> own_content = own_content_dir();
   if (!o.content_dir && !own_content) {
     const auto dir = engine::platform::program_dir();
@@ -67,31 +60,24 @@ int run(const app::Options& o) {
   std::string data_dir = o.data_dir   ? *o.data_dir
                          : o.solve ? (fs::temp_directory_path() / ("escape-solve-" + std::to_string(::getpid()))).string()
                                    : platform->default_data_dir();
-  std::error_code ec;
-  fs::create_directories(data_dir, ec);
-  if (ec) {
-    std::fprintf(stderr, "cannot create the data folder %s: %s\n", data_dir.c_str(), ec.message().c_str());
+  engine::Runtime::Options ro;
+  ro.platform = platform.get();
+  ro.data_dir = data_dir;
+  ro.settings_file = o.settings_file;
+  ro.sets = o.sets;
+  // A fixture content folder without a font still draws its texts in the game's own.
+  if (own_content) ro.font_fallback = (fs::path(*own_content) / "Fonts" / "DejaVuSans.ttf").string();
+  ro.content_dir = content_dir;
+  ro.register_types = game::register_all;
+  engine::Runtime runtime;
+  std::string why;
+  if (!runtime.start(ro, &why)) {
+    if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
     return 2;
   }
-  engine::sys::set_data_dir(data_dir);
-  engine::log::set_file((fs::path(data_dir) / "escape.log").string());
-  engine::settings::load_file((fs::path(data_dir) / "settings.ini").string());
-  // The file named on the command line must be there; its one log line says why not.
-  if (o.settings_file && !engine::settings::load_file(*o.settings_file, true)) return 2;
-  for (const std::string& kv : o.sets) engine::settings::set_from_argument(kv);
-  // A fixture content folder without a font still draws its texts in the game's own.
-  if (engine::settings::get(engine::settings::kFontFallback).empty() && own_content)
-    engine::settings::set(engine::settings::kFontFallback, (fs::path(*own_content) / "Fonts" / "DejaVuSans.ttf").string());
-  if (!engine::store::open_preferences(data_dir)) engine::log::write("preferences could not be opened; starting empty");
-
-  engine::res::set_content_dir(content_dir);
   if (o.check_scenes) return app::check_scenes(content_dir);
-
-  game::register_all();
-  engine::ui::install();
   engine::World& world = engine::World::get();
-  world.add_late_update_hook(engine::advance_animators);
-  world.add_late_update_hook(engine::net::poll);
+  std::error_code ec;
 
   engine::backend::Options bo{o.width, o.height, o.fullscreen};
   // A window opens as it was left, unless the command line says otherwise.
@@ -103,7 +89,6 @@ int run(const app::Options& o) {
   if (o.headless) {
     backend = engine::backend::make_headless(bo);
   } else {
-    std::string why;
     backend = engine::backend::make_window(bo, &why);
     if (!backend) {
       std::fprintf(stderr, "%s\n", why.c_str());

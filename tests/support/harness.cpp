@@ -3,15 +3,9 @@
 #include <filesystem>
 #include <random>
 
-#include "engine/anim/animator.hpp"
 #include "engine/audio/audio.hpp"
-#include "engine/net/http.hpp"
-#include "engine/res/resources.hpp"
-#include "engine/store/kv_store.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/sys/log.hpp"
-#include "engine/sys/settings.hpp"
-#include "engine/sys/system.hpp"
-#include "engine/time/time.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/input.hpp"
 #include "game/register.hpp"
@@ -25,26 +19,20 @@ std::string built_content_dir() { return ESCAPE_CONTENT_DIR; }
 Harness::Harness(const std::string& content_dir, const std::string& scene, int width, int height) {
   std::random_device rd;
   data_dir_ = (fs::temp_directory_path() / ("escape-test-" + std::to_string(rd()))).string();
-  fs::create_directories(data_dir_);
   platform_ = engine::platform::make_headless(data_dir_);
-  engine::platform::set_current(platform_.get());
-  engine::settings::reset();
-  engine::settings::set(engine::settings::kFontFallback, built_content_dir() + "/Fonts/DejaVuSans.ttf");
-  engine::sys::set_data_dir(data_dir_);
-  engine::store::open_preferences(data_dir_);
-  engine::log::set_stderr(false);
+  engine::Runtime::Options o;
+  o.platform = platform_.get();
+  o.data_dir = data_dir_;
+  o.log_file = false;
+  o.log_to_stderr = false;
+  o.data_dir_settings = false;
+  o.font_fallback = built_content_dir() + "/Fonts/DejaVuSans.ttf";
+  o.content_dir = content_dir;
+  o.register_types = game::register_all;
+  runtime_ = std::make_unique<engine::Runtime>();
+  runtime_->start(o, nullptr);
   sink_ = engine::log::add_sink([this](std::string_view l) { log_.emplace_back(l); });
-  engine::time::reset();
   engine::audio::take_played();
-  engine::res::set_content_dir(content_dir);
-  game::register_all();
-  engine::ui::install();
-  static bool hooks = false;
-  if (!hooks) {
-    hooks = true;
-    engine::World::get().add_late_update_hook(engine::advance_animators);
-    engine::World::get().add_late_update_hook(engine::net::poll);
-  }
   engine::World::get().clear();
   engine::World::get().set_screen_size({float(width), float(height)});
   engine::World::get().load_scene_now(scene);
@@ -53,8 +41,7 @@ Harness::Harness(const std::string& content_dir, const std::string& scene, int w
 Harness::~Harness() {
   engine::World::get().clear();
   engine::log::remove_sink(sink_);
-  engine::log::set_stderr(true);
-  engine::platform::set_current(nullptr);
+  runtime_.reset();
   std::error_code ec;
   fs::remove_all(data_dir_, ec);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/platform/headless/headless_platform.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace testing_support {
 
@@ -36,6 +37,7 @@ class Harness {
  private:
   std::string data_dir_;
   std::unique_ptr<engine::platform::Headless> platform_;
+  std::unique_ptr<engine::Runtime> runtime_;  // after the platform: it goes first
   int sink_ = 0;
   std::vector<std::string> log_;
 };
