@@ -7,7 +7,6 @@
 #include "engine/res/scene_reader.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/time/time.hpp"
-#include "engine/ui/canvas.hpp"
 
 namespace engine {
 namespace {
@@ -167,7 +166,7 @@ bool World::load_scene_now(std::string name) {
   std::vector<Object*> fresh;
   for (std::size_t i = first_new; i < roots_.size(); ++i) fresh.push_back(roots_[i].get());
   for (Object* r : fresh) resolve_tree(*r, *this);
-  update_canvases();
+  lay_out();
   for (Object* r : fresh)
     if (r->active_self()) wake_subtree(*r);
   return true;
@@ -189,14 +188,9 @@ Object* World::instantiate(const nlohmann::json& object_json, Vec3 world_positio
   return o;
 }
 
-void World::update_canvases() {
-  for (auto& r : roots_)
-    if (auto* c = r->get<Canvas>()) c->fit(screen_);
-}
-
 void World::frame(float real_dt) {
   time::begin_frame(real_dt);
-  update_canvases();
+  lay_out();
 
   // Behaviours that may have gone (destroyed, deactivated) are skipped by checking the object
   // again just before each call; a destroyed object is only freed at the end of the frame.

@@ -79,6 +79,9 @@ class World {
   // network polling), and drawing-independent canvas updates.
   void set_input_handler(std::function<void(const PointerEvent&)> h) { input_handler_ = std::move(h); }
   void add_late_update_hook(std::function<void()> h) { late_hooks_.push_back(std::move(h)); }
+  // What lays the roots out on the screen (the UI fits its canvases): called at the start of
+  // each frame and once a scene's objects are in, before they wake.
+  void set_layout(std::function<void()> layout) { layout_ = std::move(layout); }
 
   // Removes every object and hook-independent state (tests).
   void clear();
@@ -96,7 +99,9 @@ class World {
 
  private:
   World() = default;
-  void update_canvases();
+  void lay_out() {
+    if (layout_) layout_();
+  }
   void destroy_now(Object& o);
   void call_on_destroy(Object& o);
   struct Listed {
@@ -112,6 +117,7 @@ class World {
   std::vector<PointerEvent> input_;
   std::function<void(const PointerEvent&)> input_handler_;
   std::vector<std::function<void()>> late_hooks_;
+  std::function<void()> layout_;
   Vec2 screen_{1280, 720};
   std::uint64_t tree_version_ = 0;
   std::unordered_map<std::type_index, Listed> listed_;

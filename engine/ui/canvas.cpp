@@ -37,4 +37,12 @@ void EventTrigger::pointer_down(const PointerEvent& e) const {
   for (auto& h : copy) h(e);
 }
 
+namespace ui {
+void fit_canvases() {
+  World& w = World::get();
+  for (auto& r : w.roots())
+    if (auto* c = r->get<Canvas>()) c->fit(w.screen_size());
+}
+}  // namespace ui
+
 }  // namespace engine

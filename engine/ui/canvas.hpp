@@ -34,4 +34,9 @@ class EventTrigger : public Configurable {
   std::vector<Handler> pointer_down_;
 };
 
+namespace ui {
+// Fits every root canvas to the world's screen size (the one place that does).
+void fit_canvases();
+}  // namespace ui
+
 }  // namespace engine

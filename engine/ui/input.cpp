@@ -155,6 +155,9 @@ void key_return() {
   if (auto* f = focused_input_field()) f->line_break();
 }
 
-void install() { World::get().set_input_handler(deliver); }
+void install() {
+  World::get().set_input_handler(deliver);
+  World::get().set_layout(fit_canvases);
+}
 
 }  // namespace engine::ui

@@ -14,14 +14,6 @@
 namespace engine::backend {
 namespace {
 
-// Canvases follow the screen at the start of each frame; a shot right after a resize must not
-// show the old fit.
-void fit_canvases() {
-  World& w = World::get();
-  for (auto& r : w.roots())
-    if (auto* c = r->get<Canvas>()) c->fit(w.screen_size());
-}
-
 class Headless : public Backend {
  public:
   explicit Headless(const Options& o) { World::get().set_screen_size({float(o.width), float(o.height)}); }
@@ -39,7 +31,8 @@ class Headless : public Backend {
     int w = static_cast<int>(std::lround(s.x)), h = static_cast<int>(std::lround(s.y));
     if (!ensure_target(w, h, error)) return false;
     SDL_SetRenderTarget(renderer_, target_);
-    fit_canvases();
+    // A shot right after a resize must not show the old fit.
+    ui::fit_canvases();
     painter_->draw(World::get(), w, h);
     bool ok = draw::save_png(renderer_, w, h, path, error);
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -48,7 +41,7 @@ class Headless : public Backend {
   void pace_frame() override {}
   void resize(int w, int h) override {
     World::get().set_screen_size({float(w), float(h)});
-    fit_canvases();
+    ui::fit_canvases();
   }
   bool windowed() const override { return false; }
   bool press_key(const std::string& name) override {

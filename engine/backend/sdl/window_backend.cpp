@@ -42,12 +42,6 @@ constexpr double kFramePeriod = 1.0 / 60.0;
 // Below this the panels' smallest texts (16 px at 1280 x 720) would shrink under 12 px.
 constexpr int kMinWidth = 960, kMinHeight = 540;
 
-void fit_canvases() {
-  World& w = World::get();
-  for (auto& r : w.roots())
-    if (auto* c = r->get<Canvas>()) c->fit(w.screen_size());
-}
-
 class Window : public Backend {
  public:
   Window(SDL_Window* window, SDL_Renderer* renderer, bool vsync, const Options& o)
@@ -148,7 +142,7 @@ class Window : public Backend {
   // The frame is drawn again into the back buffer and read from there: the shot is what this
   // window's renderer makes of the world, not a second rendering elsewhere.
   bool save_shot(const std::string& path, std::string* error) override {
-    fit_canvases();
+    ui::fit_canvases();
     auto [w, h] = draw_frame();
     return draw::save_png(renderer_, w, h, path, error);
   }
@@ -194,7 +188,7 @@ class Window : public Backend {
     SDL_GetRendererOutputSize(renderer_, &pw, &ph);
     float density = ww > 0 ? float(pw) / float(ww) : 1.0f;
     World::get().set_screen_size({std::round(width * density), std::round(height * density)});
-    fit_canvases();
+    ui::fit_canvases();
   }
 
   bool windowed() const override { return true; }
@@ -308,7 +302,7 @@ class Window : public Backend {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (w <= 0 || h <= 0) return;
     World::get().set_screen_size({float(w), float(h)});
-    fit_canvases();
+    ui::fit_canvases();
   }
 
   // Window points to world pixels: y up from the bottom, at the pixel's centre.
