@@ -428,4 +428,36 @@ TEST(KeyValueStore, KilledWriterLeavesOldOrNewFileNeverATornOne) {
   std::printf("kill test: %d kills, last flushed counter %ld, seed %u\n", rounds, reported["counter"], seed);
 }
 
+// The preferences save through the platform: a platform whose storage fails at a chosen call
+// keeps the old store and the failure is reported; a read that fails starts empty with the old
+// file kept aside, never lost.
+TEST(KeyValueStore, ThePlatformsFailingStorageKeepsTheOldStoreAndSaysSo) {
+  testing_support::FaultyPlatform platform;
+  engine::platform::set_current(&platform);
+  std::vector<std::string> lines;
+  const int sink = engine::log::add_sink([&](std::string_view l) { lines.emplace_back(l); });
+  auto& prefs = engine::store::preferences();
+  ASSERT_TRUE(engine::store::open_preferences("/data"));
+  prefs.set("GmLev", "1");
+  ASSERT_TRUE(prefs.flush());
+  const auto before = platform.disk.files();
+  lines.clear();
+
+  platform.disk.failing_calls = {platform.disk.calls() + 2};  // the write of the new file
+  prefs.set("GmLev", "2");
+  EXPECT_FALSE(prefs.flush());
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(platform.disk.files(), before) << "the old store, and no temporary file, is what is left";
+
+  platform.disk.failing_calls = {platform.disk.calls()};  // the read on the next start
+  lines.clear();
+  engine::store::open_preferences("/data");
+  EXPECT_EQ(prefs.get("GmLev"), std::nullopt);
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(platform.disk.files()["/data/preferences.kv.bad"], before.at("/data/preferences.kv"));
+
+  engine::log::remove_sink(sink);
+  engine::platform::set_current(nullptr);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/platform/files.hpp"
+#include "engine/platform/headless/headless_platform.hpp"
 
 namespace testing_support {
 
@@ -58,6 +59,14 @@ class MemoryFiles final : public engine::platform::FileLayer {
   int next_handle_ = 3;
   int calls_ = 0;
   std::string error_;
+};
+
+// The null platform with its saves in memory files whose Nth call fails: what the engine does
+// when the device's storage gives way, seen through the one seam it has to it.
+class FaultyPlatform final : public engine::platform::Headless {
+ public:
+  engine::platform::FileLayer& files() override { return disk; }
+  MemoryFiles disk;
 };
 
 }  // namespace testing_support
