@@ -151,3 +151,38 @@ TEST(ContactServerPeers, AMessageWhoseClientLeftIsNotStored) {
 }
 
 }  // namespace
+
+// Browsers read an answer from another origin only when the server says that origin may: the
+// allowed origin's preflight gets a yes and its posts carry the header; any other origin gets
+// neither, and a server told nothing allows no one.
+TEST(ContactServerPeers, OnlyTheAllowedOriginMayReadAnswers) {
+  const std::string page = "http://127.0.0.1:8000";
+  const std::string preflight = "OPTIONS /webreq/gamemsg_ins01.cgi HTTP/1.1\r\nHost: x\r\nOrigin: " + page +
+                                "\r\nAccess-Control-Request-Method: POST\r\n\r\n";
+  const std::string other_preflight = "OPTIONS /webreq/gamemsg_ins01.cgi HTTP/1.1\r\nHost: x\r\n"
+                                      "Origin: http://evil.example\r\n\r\n";
+  const std::string allow = "Access-Control-Allow-Origin: " + page + "\r\n";
+  const struct {
+    const char* name;
+    bool server_allows;
+    std::string request;
+    int status;
+    bool allowed;
+  } cases[] = {
+      {"preflight of the allowed origin", true, preflight, 204, true},
+      {"post of the allowed origin", true, post(kForm, "Origin: " + page + "\r\n"), 200, true},
+      {"preflight of another origin", true, other_preflight, 403, false},
+      {"post of another origin", true, post(kForm, "Origin: http://evil.example\r\n"), 200, false},
+      {"preflight to a server that allows none", false, preflight, 403, false},
+      {"post to a server that allows none", false, post(kForm, "Origin: " + page + "\r\n"), 200, false},
+  };
+  ContactServer allowing({"--allow-origin", page});
+  ContactServer closed;
+  ASSERT_TRUE(allowing.running() && closed.running());
+  for (const auto& c : cases) {
+    const std::string reply = round_trip(c.server_allows ? allowing : closed, c.request);
+    EXPECT_EQ(status_of(reply), c.status) << c.name << "\n" << reply;
+    EXPECT_EQ(reply.find(allow) != std::string::npos, c.allowed) << c.name << "\n" << reply;
+    if (c.status == 204) EXPECT_NE(reply.find("Access-Control-Allow-Methods: POST\r\n"), std::string::npos) << reply;
+  }
+}

@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 const char* reason_phrase(int status) {
   switch (status) {
     case 200: return "OK";
+    case 204: return "No Content";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
@@ -46,6 +47,7 @@ std::string serialise(const Response& r) {
   std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + reason_phrase(r.status) + "\r\n";
   out += "Content-Type: " + r.content_type + "\r\n";
   out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+  for (const auto& [name, value] : r.headers) out += name + ": " + value + "\r\n";
   out += "Connection: close\r\n\r\n";
   out += r.body;
   return out;
@@ -121,6 +123,8 @@ Head parse_head(std::string_view text, std::size_t max_body) {
       chunked = true;
     } else if (key == "content-type") {
       h.content_type = value;
+    } else if (key == "origin") {
+      h.origin = value;
     }
   }
   if (chunked) return refuse(length ? 400 : 411, length ? "both Transfer-Encoding and Content-Length"
@@ -143,6 +147,7 @@ struct HttpServer::Impl {
   };
 
   Limits limits;
+  std::string allowed_origin;
   Handler handler;
   RefusalBody refusal;
   int listen_fd = -1;
@@ -156,7 +161,12 @@ struct HttpServer::Impl {
     connections.erase(it);
   }
 
-  void answer(Connection& c, const Response& r) {
+  void answer(Connection& c, Response r) {
+    if (!allowed_origin.empty()) {
+      // The answer depends on the asking origin: caches must not hand one origin's to another.
+      r.headers.emplace_back("Vary", "Origin");
+      if (c.head.origin == allowed_origin) r.headers.emplace_back("Access-Control-Allow-Origin", allowed_origin);
+    }
     c.out = serialise(r);
     c.sent = 0;
     c.phase = Connection::kWrite;
@@ -222,7 +232,24 @@ struct HttpServer::Impl {
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
   }
 
+  // A browser asks before it sends a post that a plain form could not make; only the allowed
+  // origin gets a yes, for POST with a Content-Type.
+  Response preflight(const Head& h) const {
+    if (allowed_origin.empty() || h.origin != allowed_origin) return refusal(403);
+    Response r{204, "text/plain", "", {}};
+    r.headers = {{"Access-Control-Allow-Methods", "POST"},
+                 {"Access-Control-Allow-Headers", "Content-Type"},
+                 {"Access-Control-Max-Age", "600"}};
+    return r;
+  }
+
   void handle(Connection& c) {
+    if (c.head.method == "OPTIONS") {
+      if (c.head.origin != allowed_origin || allowed_origin.empty())
+        std::cerr << "refused: a preflight from " << (c.head.origin.empty() ? "no origin" : c.head.origin)
+                  << ", which is not allowed (HTTP 403)\n";
+      return answer(c, preflight(c.head));
+    }
     if (c.head.method == "POST" && posting_too_fast(c.peer))
       return refuse_with(c, 429, "an address posting more than " + std::to_string(limits.posts_per_minute) + " a minute");
     if (peer_gone(c.fd)) {
@@ -291,6 +318,8 @@ HttpServer::~HttpServer() {
   if (impl_->listen_fd >= 0) ::close(impl_->listen_fd);
   delete impl_;
 }
+
+void HttpServer::allow_origin(std::string origin) { impl_->allowed_origin = std::move(origin); }
 
 int HttpServer::bind(const std::string& host, int port, std::string* error) {
   addrinfo hints{};

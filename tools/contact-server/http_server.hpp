@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace contact {
 
@@ -32,11 +34,12 @@ struct Response {
   int status = 200;
   std::string content_type = "application/json";
   std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // beside the type and length
 };
 
 // What the head of a request says, or why it is refused (status and reason). Exposed for tests.
 struct Head {
-  std::string method, target, content_type;
+  std::string method, target, content_type, origin;
   std::size_t content_length = 0;
   int refusal = 0;      // 0, or the HTTP status to answer with
   std::string reason;   // for the server's log
@@ -54,6 +57,11 @@ class HttpServer {
   ~HttpServer();
   // Binds host:port (0: a free port); returns the port, or -1 with *error set.
   int bind(const std::string& host, int port, std::string* error);
+  // Lets pages of one origin ("http://host:port") read the answers, as browsers require of a
+  // server at another origin (CORS): their preflight is answered and every answer to them says
+  // so. Requests from any other origin are answered as before, and the browser keeps the answer
+  // from the page. Empty (the default): no origin is allowed.
+  void allow_origin(std::string origin);
   // Serves until SIGINT or SIGTERM (which the caller has blocked in every thread).
   bool run();
 

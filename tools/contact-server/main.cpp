@@ -42,6 +42,9 @@ options:
                    stdout is always "listening on ADDRESS:PORT".
   --db FILE        the SQLite database of received messages (created when missing)
   --list           print the stored messages as JSON lines, oldest first, and exit
+  --allow-origin O let pages of the origin O (e.g. http://127.0.0.1:8000, exactly as the browser
+                   sends it) post from the browser: their CORS preflight is answered and every
+                   answer carries Access-Control-Allow-Origin for them
 
 limits (a slow or busy client cannot hold the service):
   --head-timeout S     seconds a client has to send its request head (default 10); its body
@@ -64,6 +67,7 @@ struct Options {
   bool list = false;
   bool refuse = false;
   std::optional<std::string> reply_raw;
+  std::string allow_origin;  // empty: none
   contact::Limits limits;
 };
 
@@ -177,6 +181,7 @@ int serve(const Options& options) {
     return contact::Response{status, "application/json", reply_json(sts)};
   };
   contact::HttpServer server(limits, handler, refusal);
+  server.allow_origin(options.allow_origin);
   std::string error;
   const int port = server.bind(options.host, options.port, &error);
   if (port < 0) {
@@ -232,6 +237,13 @@ int main(int argc, char** argv) {
       } else {
         options.limits.posts_per_minute = static_cast<int>(n);
       }
+    } else if (arg == "--allow-origin") {
+      auto v = value();
+      // One exact origin: a scheme, a host and maybe a port; never "*" or a list.
+      if (!v || !(v->rfind("http://", 0) == 0 || v->rfind("https://", 0) == 0) ||
+          v->find_first_of(" ,*/", v->find("://") + 3) != std::string::npos)
+        return usage_error("--allow-origin needs one origin, such as http://127.0.0.1:8000");
+      options.allow_origin = *v;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--refuse") {
