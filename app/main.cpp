@@ -28,6 +28,13 @@
 #include "engine/sys/system.hpp"
 #include "game/register.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+#include "engine/platform/web/browser.hpp"
+#include "engine/ui/input.hpp"
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,8 +53,39 @@ std::optional<std::string> own_content_dir() {
   return std::nullopt;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's tests read the game's state as the replay runner's dump shows it.
+app::ReplayRunner* g_page_state = nullptr;
+
+// The browser owns the frame loop: run() returns at once, and the backend lives on in the loop.
+// A hidden page gets no animation frames, so the time away is no step of game time either.
+int run_in_browser(std::unique_ptr<engine::backend::Backend> owned) {
+  engine::backend::Backend* backend = owned.release();
+  g_page_state = new app::ReplayRunner(*backend, true);
+  auto last = std::chrono::steady_clock::now();
+  engine::platform::web::run_frame_loop([backend, last]() mutable {
+    backend->poll_events();
+    const auto now = std::chrono::steady_clock::now();
+    const float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    if (!backend->active()) return !backend->quit_requested();
+    engine::World::get().frame(dt > 0.1f ? 0.1f : dt);
+    backend->present();
+    if (backend->frames_presented() == 1)
+      EM_ASM({ window.titleFirstFrameMs = window.titleFirstFrameMs || performance.now(); });
+    return !backend->quit_requested();
+  });
+  return 0;
+}
+#endif
+
 int run(const app::Options& o) {
+#ifdef __EMSCRIPTEN__
+  // The browser's frame loop goes on after run() has returned: so do the platform and the runtime.
+  static const std::unique_ptr<engine::platform::Platform> platform = engine::platform::make_native();
+#else
   const std::unique_ptr<engine::platform::Platform> platform = engine::platform::make_native();
+#endif
   const std::optional<std::string> own_content = own_content_dir();
   if (!o.content_dir && !own_content) {
     const auto dir = engine::platform::program_dir();
@@ -69,7 +107,11 @@ int run(const app::Options& o) {
   if (own_content) ro.font_fallback = (fs::path(*own_content) / "Fonts" / "DejaVuSans.ttf").string();
   ro.content_dir = content_dir;
   ro.register_types = game::register_all;
+#ifdef __EMSCRIPTEN__
+  static engine::Runtime runtime;
+#else
   engine::Runtime runtime;
+#endif
   std::string why;
   if (!runtime.start(ro, &why)) {
     if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
@@ -118,6 +160,9 @@ int run(const app::Options& o) {
     app::ReplayRunner runner(*backend, false);
     runner.run_frames(o.frames < 0 ? 60 : o.frames);
   } else {
+#ifdef __EMSCRIPTEN__
+    return run_in_browser(std::move(backend));
+#endif
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     while (!backend->quit_requested()) {
@@ -145,6 +190,42 @@ int run(const app::Options& o) {
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// What the page's tests read of the game, as JSON text valid until the next call.
+extern "C" {
+
+// The state dump, as the replay runner's `dump` prints it.
+EMSCRIPTEN_KEEPALIVE const char* escape_web_state() {
+  static std::string text;
+  text = g_page_state ? g_page_state->state().dump() : "null";
+  return text.c_str();
+}
+
+// An object's facts, as the replay runner's `inspect` prints them; null for no such object.
+EMSCRIPTEN_KEEPALIVE const char* escape_web_inspect(const char* path) {
+  static std::string text;
+  engine::Object* o = engine::World::get().find_path(path ? path : "");
+  text = o ? app::inspect_object(*o).dump() : "null";
+  return text.c_str();
+}
+
+// Where a tap reaches an object: the part of it on screen, in world pixels (y up), with the
+// screen's size; null when none of it is on screen.
+EMSCRIPTEN_KEEPALIVE const char* escape_web_rect(const char* path) {
+  static std::string text;
+  engine::World& world = engine::World::get();
+  engine::Object* o = world.find_path(path ? path : "");
+  const engine::Vec2 screen = world.screen_size();
+  const engine::WorldRect r = o ? engine::ui::visible_rect(*o).intersect({0, 0, screen.x, screen.y}) : engine::WorldRect{};
+  text = !o || r.empty() ? "null"
+                         : nlohmann::json{{"min_x", r.min_x}, {"min_y", r.min_y}, {"max_x", r.max_x}, {"max_y", r.max_y},
+                                          {"screen_w", screen.x}, {"screen_h", screen.y}}.dump();
+  return text.c_str();
+}
+
+}  // extern "C"
+#endif
 
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)

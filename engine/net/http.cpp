@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/platform/platform.hpp"
 #include "engine/sys/settings.hpp"
 
 namespace engine::net {
@@ -37,25 +36,6 @@ std::shared_ptr<Multi> shared_multi() {
   static const std::shared_ptr<Multi> multi = std::make_shared<Multi>();
   return multi;
 }
-
-bool is_unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
-void append_encoded(std::string& out, const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (unsigned char c : text) {
-    if (is_unreserved(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
-}
-
 
 }  // namespace
 
@@ -101,17 +81,6 @@ struct HttpRequest::Impl {
 
 HttpRequest::HttpRequest() : impl_(std::make_unique<Impl>()) {}
 HttpRequest::~HttpRequest() = default;
-
-std::string encode_form(const std::vector<FormField>& fields) {
-  std::string out;
-  for (const FormField& f : fields) {
-    if (!out.empty()) out += '&';
-    append_encoded(out, f.name);
-    out += '=';
-    append_encoded(out, f.value);
-  }
-  return out;
-}
 
 std::shared_ptr<HttpRequest> post_form(const std::string& url, const std::vector<FormField>& fields) {
   std::shared_ptr<HttpRequest> request(new HttpRequest());
@@ -211,14 +180,6 @@ void poll() {
     request->done_ = true;
     impl.detach();
   }
-}
-
-bool reachable() {
-  // get_bool answers the fallback for anything that is not a boolean, "auto" included.
-  const bool if_true = settings::get_bool(settings::kNetReachable, true);
-  const bool if_false = settings::get_bool(settings::kNetReachable, false);
-  if (if_true == if_false) return if_true;
-  return platform::current().network_reachable();
 }
 
 }  // namespace engine::net

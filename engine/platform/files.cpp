@@ -10,6 +10,9 @@
 #include <filesystem>
 
 #include "engine/platform/platform.hpp"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/browser.hpp"
+#endif
 
 namespace engine::platform {
 namespace {
@@ -103,6 +106,10 @@ class OsFiles final : public FileLayer {
     if (fd < 0) return remember();
     bool ok = sync(fd);
     ::close(fd);
+#ifdef __EMSCRIPTEN__
+    // In a browser the folder lives in memory until it is copied to IndexedDB.
+    if (ok) web::persist_store();
+#endif
     return ok;
   }
 

@@ -6,7 +6,18 @@
 // A routine runs at once up to its first wait, is resumed by the frame loop when the wait is
 // over, and is destroyed with the behaviour that started it.
 #pragma once
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The web build's C++ library (emscripten's, older) has the coroutine types only in their
+// experimental place; the compiler finds them there too.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <exception>
 #include <functional>
 #include <memory>

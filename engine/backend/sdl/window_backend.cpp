@@ -24,6 +24,9 @@
 #include "engine/backend/keys.hpp"
 #include "engine/backend/sdl/game_pad.hpp"
 #include "engine/backend/sdl/mixer_device.hpp"
+#ifdef __EMSCRIPTEN__
+#include "engine/backend/web/keyboard.hpp"
+#endif
 #include "engine/core/world.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/res/media_check.hpp"
@@ -63,10 +66,18 @@ class Window : public Backend {
     // Opening the sound device takes tens of milliseconds, and a failed open waits about
     // 100 ms more for SDL's device watcher to stop: neither holds up the first frame. The
     // game plays silent until the device is there.
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser, and opening is quick there: the browser's audio context starts
+    // suspended, and SDL resumes it at the first tap or key (browsers refuse sound before one);
+    // the music waits where it is until then.
+    opened_audio_ = make_mixer_device(&audio_failure_);
+    take_audio();
+#else
     audio_opener_ = std::thread([this] {
       opened_audio_ = make_mixer_device(&audio_failure_);
       audio_ready_ = true;
     });
+#endif
     next_frame_ = Clock::now();
     SDL_DisplayMode mode;
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh_rate_ = mode.refresh_rate;
@@ -425,6 +436,9 @@ class Window : public Backend {
     } else {
       SDL_StopTextInput();
     }
+#ifdef __EMSCRIPTEN__
+    web::show_keyboard(want);
+#endif
   }
 
   SDL_Window* window_;
