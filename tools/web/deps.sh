@@ -54,7 +54,9 @@ build_sdl2() {
   cmake_lib sdl2 "$(src_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 }
 build_freetype() {
-  cmake_lib freetype "$(src_dir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  # With our zlib: freetype's own copy of it would clash with it at the link.
+  cmake_lib freetype "$(src_dir freetype)" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+      -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
       -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 build_crypto() {
@@ -110,15 +112,13 @@ fetch_sources
 fetch_zlib
 # SDL2's configure step is long and serial: the other libraries build beside it.
 build_crypto & crypto_pid=$!
-build_freetype & freetype_pid=$!
-build_zlib & zlib_pid=$!
+(build_zlib && build_freetype) & freetype_pid=$!
 build_sdl2 || fail sdl2
 build_image & image_pid=$!
 build_mixer & mixer_pid=$!
-wait $freetype_pid || fail freetype
+wait $freetype_pid || fail "$([ -f "$cache/stamps/zlib" ] && echo freetype || echo zlib)"
 build_ttf || fail ttf
 wait $image_pid || fail image
 wait $mixer_pid || fail mixer
 wait $crypto_pid || fail crypto
-wait $zlib_pid || fail zlib
 echo "web deps: ready in $prefix" >&2
