@@ -67,7 +67,11 @@ PictureCache::PictureCache(SDL_Renderer* renderer, bool live) : renderer_(render
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0;
   }
   budget_ = settings::get_int(settings::kPictureBudget, 96) << 20;
+#ifdef __EMSCRIPTEN__
+  async_ = false;  // the browser build has no threads: pictures decode on the game's thread
+#else
   async_ = live_;
+#endif
 }
 
 PictureCache::~PictureCache() {
