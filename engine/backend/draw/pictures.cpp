@@ -175,7 +175,7 @@ bool PictureCache::ready(const std::string& file) {
   auto p = pending_.find(file);
   if (p == pending_.end()) {
     auto job = std::make_shared<Job>();
-    frame_trace::decoded(file);
+    frame_trace::decoded(platform::current().describe_asset(file));  // where the file lies, for the bench
     job->in = read_picture(file);
     job->tile_side = tile_side();
     pending_.emplace(file, job);
@@ -298,7 +298,7 @@ DecodedPixels decode_picture(const PictureBytes& in) {
 
 PictureTextures PictureCache::decode(const std::string& file) {
   auto t0 = std::chrono::steady_clock::now();
-  frame_trace::decoded(file);
+  frame_trace::decoded(platform::current().describe_asset(file));  // where the file lies, for the bench
   DecodedPixels d = decode_pixels(file);
   PictureTextures out = make_tiles(file, d);
   decode_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
