@@ -252,6 +252,9 @@ PictureTextures& PictureCache::take(const std::string& file, Job& job) {
   add_bytes(nullptr, it->second.bytes);
   pending_.erase(file);  // the job goes with it
   it->second.last_used = frame_;
+  // While a frame waits for its pictures none is drawn, and none ends: what the frames before
+  // showed goes here, or a scene switch would hold the old scene's pictures and the new ones.
+  evict_over_budget();
   return it->second;
 }
 
@@ -443,7 +446,10 @@ void PictureCache::take_copy(const ScaledKey& key, CopyJob& job) {
 bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, const SDL_Rect& hold, long screen_area) {
   if (!async_ || !wants_copy(t, w, h, hold, screen_area)) return true;
   const ScaledKey key{&t, w, h, hold.x, hold.y, hold.w, hold.h};
-  if (scaled_.count(key)) return true;
+  if (auto it = scaled_.find(key); it != scaled_.end()) {
+    it->second.last_used = frame_;  // kept for the frame it is asked for
+    return true;
+  }
   // texture_for's rule for a live window: a copy for a first showing or a size that held.
   const bool held = t.asked_frame == -2 || (t.asked_w == w && t.asked_h == h && t.asked_frame >= frame_ - 1);
   if (!held) return true;  // drawn scaled by SDL this frame
