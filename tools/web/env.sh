@@ -6,7 +6,9 @@ web_env() {
   cache=$(realpath -m "$1")
   if [ ! -d "$cache/emcache" ]; then
     local packaged
-    packaged=$(dpkg -L emscripten | grep -m1 '/cache$')
+    # grep reads the whole list: stopping early would fail the pipe under pipefail.
+    packaged=$(dpkg -L emscripten | grep '/cache$')
+    packaged=${packaged%%$'\n'*}
     mkdir -p "$cache"
     cp -r "$packaged" "$cache/emcache.tmp" && mv "$cache/emcache.tmp" "$cache/emcache"
   fi
