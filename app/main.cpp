@@ -163,8 +163,8 @@ int run(const app::Options& o) {
 #ifdef __EMSCRIPTEN__
     return run_in_browser(std::move(backend));
 #endif
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
+    // Frame times come from the platform's clock.
+    auto last = platform->monotonic();
     while (!backend->quit_requested()) {
       backend->poll_events();
       // Hidden or in the background: no frames (and no sound) until the window is back, and
@@ -172,10 +172,10 @@ int run(const app::Options& o) {
       if (!backend->active()) {
         while (!backend->wait_until_active(std::chrono::seconds(1)) && !backend->quit_requested()) {
         }
-        last = clock::now();
+        last = platform->monotonic();
         continue;
       }
-      auto now = clock::now();
+      auto now = platform->monotonic();
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;
       // A long stall (a dragged window) must not become one huge step of game time.
