@@ -113,6 +113,8 @@ TEST_F(WorldTest, FramesFollowEveryChangeOfTheTree) {
   b.destroy();  // goes at the end of this frame, with its child
   EXPECT_EQ(frame(), (V{"A.update", "C.update", "B.destroy", "A.destroy"}));
   EXPECT_EQ(frame(), (V{"C.update"}));
+  // C's destroy hook writes to `events`: the tree goes while the list still exists.
+  World::get().clear();
 }
 
 // A scene's manager binds its objects when it starts; a tap that arrives in the first frame of a
