@@ -107,7 +107,14 @@ void Object::set_parent(Object* new_parent, bool keep_world) {
     if (p == this) return;  // would make a cycle
   Vec3 wp = world_position();
   Vec3 ws = world_scale();
+  Object* const old_parent = parent_;
   std::unique_ptr<Object> self = World::get().detach(*this);
+  if (!self) {
+    // Not in the world's tree (held by whoever built it): it is not the world's to move, and
+    // moving it would leave an empty child behind.
+    parent_ = old_parent;
+    return;
+  }
   parent_ = new_parent;
   if (new_parent)
     new_parent->children_.push_back(std::move(self));

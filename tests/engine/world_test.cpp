@@ -3,6 +3,7 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/core/world.hpp"
+#include "engine/res/scene_reader.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/canvas.hpp"
@@ -115,6 +116,20 @@ TEST_F(WorldTest, FramesFollowEveryChangeOfTheTree) {
   EXPECT_EQ(frame(), (V{"C.update"}));
   // C's destroy hook writes to `events`: the tree goes while the list still exists.
   World::get().clear();
+}
+
+// An object the world does not hold (a tree just read, owned by its reader) is not moved into
+// the world by a re-parenting: the parent gains no empty child, and look-ups go on working.
+TEST_F(WorldTest, ReparentingAnObjectOutsideTheWorldLeavesNoEmptyChild) {
+  Object& r = root();
+  std::unique_ptr<Object> outside = engine::read_object({{"name", "Loose"}});
+  ASSERT_NE(outside, nullptr);
+  outside->set_parent(&r);
+  EXPECT_EQ(outside->parent(), nullptr);
+  for (const auto& c : r.children()) EXPECT_NE(c, nullptr);
+  EXPECT_EQ(r.find_child("Loose"), nullptr);
+  EXPECT_NE(World::get().find("Root"), nullptr);
+  World::get().frame(1 / 60.0f);
 }
 
 // A scene's manager binds its objects when it starts; a tap that arrives in the first frame of a
