@@ -73,19 +73,20 @@ build_crypto() {
     touch "$cache/stamps/crypto"
 }
 # zlib's CMake project wants files Debian's source leaves out (win32/): its few sources are
-# compiled directly, with zconf.h as its configure script makes it (unistd.h and stdarg.h there).
+# compiled directly, from a copy whose zconf.h is the one its configure script makes (unistd.h
+# and stdarg.h there): the source's own would be found first beside zlib.h.
 build_zlib() {
   [ -f "$cache/stamps/zlib" ] && return 0
   echo "web deps: building zlib" >&2
   local dir obj=$cache/obj/zlib
   dir=$(src_dir zlib)
-  mkdir -p "$obj/include" "$prefix/lib" "$prefix/include"
-  (cd "$obj" && sed -e '/^#ifdef HAVE_UNISTD_H.* may be/s/def HAVE_UNISTD_H\(.*\) may be/ 1\1 was/' \
-        -e '/^#ifdef HAVE_STDARG_H.* may be/s/def HAVE_STDARG_H\(.*\) may be/ 1\1 was/' \
-        "$dir/zconf.h.in" >include/zconf.h && cp "$dir/zlib.h" include/ &&
+  rm -rf "$obj" && mkdir -p "$obj" "$prefix/lib" "$prefix/include"
+  (cd "$obj" && cp "$dir"/*.c "$dir"/*.h . &&
+      sed -e '/^#ifdef HAVE_UNISTD_H.* may be/s/def HAVE_UNISTD_H\(.*\) may be/ 1\1 was/' \
+        -e '/^#ifdef HAVE_STDARG_H.* may be/s/def HAVE_STDARG_H\(.*\) may be/ 1\1 was/' "$dir/zconf.h.in" >zconf.h &&
       for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
-        inftrees trees uncompr zutil; do emcc -O2 -Iinclude -c "$dir/$f.c" -o "$f.o" || exit 1; done &&
-      rm -f libz.a && emar rcs libz.a ./*.o && cp libz.a "$prefix/lib/" && cp include/zlib.h include/zconf.h "$prefix/include/") \
+        inftrees trees uncompr zutil; do emcc -O2 -c "$f.c" -o "$f.o" || exit 1; done &&
+      rm -f libz.a && emar rcs libz.a ./*.o && cp libz.a "$prefix/lib/" && cp zlib.h zconf.h "$prefix/include/") \
       >"$cache/zlib.log" 2>&1 &&
     touch "$cache/stamps/zlib"
 }
