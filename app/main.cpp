@@ -89,15 +89,18 @@ int run(const app::Options& o) {
   const std::optional<std::string> own_content = own_content_dir();
   if (!o.content_dir && !own_content) {
     const auto dir = engine::platform::program_dir();
-    std::fprintf(stderr, "cannot find the game's content: none of content, %s or %s beside %s holds Scenes/Title.json (--content DIR names it)\n",
+    std::fprintf(stderr,
+                 "cannot find the game's content: none of content, %s or %s beside %s holds Scenes/Title.json "
+                 "(--content DIR names it)\n",
                  ESCAPE_CONTENT_FROM_INSTALL, ESCAPE_CONTENT_FROM_BUILD, dir ? dir->c_str() : "the executable");
     return 2;
   }
   const std::string content_dir = o.content_dir ? *o.content_dir : *own_content;
   // The solver clears stages, which records progress: it keeps to a folder of its own.
-  std::string data_dir = o.data_dir   ? *o.data_dir
-                         : o.solve ? (fs::temp_directory_path() / ("escape-solve-" + std::to_string(::getpid()))).string()
-                                   : platform->default_data_dir();
+  std::string data_dir = o.data_dir ? *o.data_dir
+                         : o.solve
+                             ? (fs::temp_directory_path() / ("escape-solve-" + std::to_string(::getpid()))).string()
+                             : platform->default_data_dir();
   engine::Runtime::Options ro;
   ro.platform = platform.get();
   ro.data_dir = data_dir;
@@ -170,8 +173,7 @@ int run(const app::Options& o) {
       // Hidden or in the background: no frames (and no sound) until the window is back, and
       // the time away is not one long step of game time.
       if (!backend->active()) {
-        while (!backend->wait_until_active(std::chrono::seconds(1)) && !backend->quit_requested()) {
-        }
+        while (!backend->wait_until_active(std::chrono::seconds(1)) && !backend->quit_requested()) {}
         last = platform->monotonic();
         continue;
       }
@@ -217,10 +219,12 @@ EMSCRIPTEN_KEEPALIVE const char* escape_web_rect(const char* path) {
   engine::World& world = engine::World::get();
   engine::Object* o = world.find_path(path ? path : "");
   const engine::Vec2 screen = world.screen_size();
-  const engine::WorldRect r = o ? engine::ui::visible_rect(*o).intersect({0, 0, screen.x, screen.y}) : engine::WorldRect{};
+  const engine::WorldRect r =
+      o ? engine::ui::visible_rect(*o).intersect({0, 0, screen.x, screen.y}) : engine::WorldRect{};
   text = !o || r.empty() ? "null"
-                         : nlohmann::json{{"min_x", r.min_x}, {"min_y", r.min_y}, {"max_x", r.max_x}, {"max_y", r.max_y},
-                                          {"screen_w", screen.x}, {"screen_h", screen.y}}.dump();
+                         : nlohmann::json{{"min_x", r.min_x}, {"min_y", r.min_y},     {"max_x", r.max_x},
+                                          {"max_y", r.max_y}, {"screen_w", screen.x}, {"screen_h", screen.y}}
+                               .dump();
   return text.c_str();
 }
 

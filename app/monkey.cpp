@@ -52,8 +52,7 @@ std::string broken_invariant(long frames_before, bool just_loaded) {
   const game::ComObj* com = game::ComObj::singleton;
   if (!com) return "no common object";
   const auto& cv = com->pu_comvs;
-  if (cv.actv_gameNo < 0 || cv.actv_gameNo > 2)
-    return "actv_gameNo " + std::to_string(cv.actv_gameNo);
+  if (cv.actv_gameNo < 0 || cv.actv_gameNo > 2) return "actv_gameNo " + std::to_string(cv.actv_gameNo);
   const auto& stage = com->pu_escvs[static_cast<std::size_t>(cv.actv_gameNo)];
   // The inventory and the item records agree both ways (in a stage; the title has no inventory).
   if (game::GameMgr::singleton && !just_loaded) {
@@ -63,24 +62,20 @@ std::string broken_invariant(long frames_before, bool just_loaded) {
       if (n >= static_cast<int>(stage.itemsvs.size()))
         return "slot " + std::to_string(k) + " holds item " + std::to_string(n);
       if (stage.itemsvs[static_cast<std::size_t>(n)].itemtbl_no != static_cast<int>(k))
-        return "slot " + std::to_string(k) + " holds item " + std::to_string(n) +
-               ", which names slot " +
+        return "slot " + std::to_string(k) + " holds item " + std::to_string(n) + ", which names slot " +
                std::to_string(stage.itemsvs[static_cast<std::size_t>(n)].itemtbl_no);
       for (std::size_t j = k + 1; j < com->pu_itemtblvs.size(); ++j)
-        if (com->pu_itemtblvs[j].sts == n)
-          return "item " + std::to_string(n) + " stands in two slots";
+        if (com->pu_itemtblvs[j].sts == n) return "item " + std::to_string(n) + " stands in two slots";
     }
     for (std::size_t n = 0; n < stage.itemsvs.size(); ++n) {
       const auto& it = stage.itemsvs[n];
       if (it.sts >= 0 && it.itemtbl_no >= 0 &&
-          (it.itemtbl_no > 6 ||
-           com->pu_itemtblvs[static_cast<std::size_t>(it.itemtbl_no)].sts != static_cast<int>(n)))
+          (it.itemtbl_no > 6 || com->pu_itemtblvs[static_cast<std::size_t>(it.itemtbl_no)].sts != static_cast<int>(n)))
         return "item " + std::to_string(n) + " names slot " + std::to_string(it.itemtbl_no) +
                ", which does not hold it";
     }
   }
-  if (cv.actv_itemNo >= static_cast<int>(stage.itemsvs.size()))
-    return "actv_itemNo " + std::to_string(cv.actv_itemNo);
+  if (cv.actv_itemNo >= static_cast<int>(stage.itemsvs.size())) return "actv_itemNo " + std::to_string(cv.actv_itemNo);
   if (cv.actv_inputNo >= static_cast<int>(stage.inputsvs.size()))
     return "actv_inputNo " + std::to_string(cv.actv_inputNo);
   if (cv.actv_zoomNo > 24) return "actv_zoomNo " + std::to_string(cv.actv_zoomNo);
@@ -91,8 +86,7 @@ std::string broken_invariant(long frames_before, bool just_loaded) {
     bool open = false;
     if (const auto* m = game::GameMgr::singleton)
       open = m->lo_pausing.current() || shown(m->pu_MsgPanel) || shown(m->pu_GameoverPanel);
-    if (const auto* t = game::TitleMgr::singleton)
-      open = open || t->lo_pausing.current() || shown(t->pu_MsgPanel);
+    if (const auto* t = game::TitleMgr::singleton) open = open || t->lo_pausing.current() || shown(t->pu_MsgPanel);
     if (!open) return "time scale 0 with no pausing panel open in " + World::get().scene_name();
   }
   return "";
@@ -100,8 +94,8 @@ std::string broken_invariant(long frames_before, bool just_loaded) {
 
 }  // namespace
 
-int run_monkey(engine::backend::Backend& backend, long taps, unsigned long seed,
-               const std::string& scene, const std::string& replay_path) {
+int run_monkey(engine::backend::Backend& backend, long taps, unsigned long seed, const std::string& scene,
+               const std::string& replay_path) {
   World& world = World::get();
   std::mt19937_64 rng(seed);
   std::vector<std::string> replay;
@@ -115,9 +109,7 @@ int run_monkey(engine::backend::Backend& backend, long taps, unsigned long seed,
       world.frame(kFrame);
     }
   };
-  auto uniform = [&](float lo, float hi) {
-    return std::uniform_real_distribution<float>(lo, hi)(rng);
-  };
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
 
   frames(1);
@@ -137,15 +129,13 @@ int run_monkey(engine::backend::Backend& backend, long taps, unsigned long seed,
       world.queue_pointer({engine::PointerEvent::Kind::kUp, p, 0});
       frames(1);
     } else if (what < 88) {  // a drag: down, moves over some frames, up elsewhere
-      const Vec2 a{uniform(0, screen.x), uniform(0, screen.y)},
-          b{uniform(0, screen.x), uniform(0, screen.y)};
+      const Vec2 a{uniform(0, screen.x), uniform(0, screen.y)}, b{uniform(0, screen.x), uniform(0, screen.y)};
       std::snprintf(line, sizeof line, "drag %.2f %.2f %.2f %.2f", a.x, a.y, b.x, b.y);
       world.queue_pointer({engine::PointerEvent::Kind::kDown, a, 0});
       frames(1);
       for (int k = 1; k <= 4; ++k) {
-        world.queue_pointer({engine::PointerEvent::Kind::kMove,
-                             {a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4},
-                             0});
+        world.queue_pointer(
+            {engine::PointerEvent::Kind::kMove, {a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4}, 0});
         frames(1);
       }
       world.queue_pointer({engine::PointerEvent::Kind::kUp, b, 0});
@@ -164,9 +154,7 @@ int run_monkey(engine::backend::Backend& backend, long taps, unsigned long seed,
         // The replay sets the whole text the field now holds, escaped as `type` reads it.
         std::string typed;
         for (char c : field->text())
-          typed += c == '\n'   ? std::string("\\n")
-                   : c == '\\' ? std::string("\\\\")
-                               : std::string(1, c);
+          typed += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
         replay.push_back("type " + path_of(field->object()) + " " + typed);
       }
       std::snprintf(line, sizeof line, "frames 1");
@@ -187,13 +175,11 @@ int run_monkey(engine::backend::Backend& backend, long taps, unsigned long seed,
                    "monkey: step %ld of seed %lu in %s: %s\n  repeat: escape --headless --monkey "
                    "%ld --seed %lu "
                    "--scene %s\n  replay of the steps: %s\n  last: %s\n",
-                   step, seed, scene.c_str(), broken.c_str(), step, seed, scene.c_str(),
-                   replay_path.c_str(), line);
+                   step, seed, scene.c_str(), broken.c_str(), step, seed, scene.c_str(), replay_path.c_str(), line);
       return 1;
     }
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf(
       "monkey: %ld actions of seed %lu from %s held every invariant in %.1f s (%.0f actions/s), "
       "memory +%ld MiB\n",

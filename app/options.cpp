@@ -139,7 +139,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       const char* end = v.data() + v.size();
       auto [wend, wec] = std::from_chars(v.data(), v.data() + (x == std::string::npos ? 0 : x), w);
       auto [hend, hec] = x == std::string::npos ? std::from_chars_result{end, std::errc::invalid_argument}
-                                                 : std::from_chars(v.data() + x + 1, end, h);
+                                                : std::from_chars(v.data() + x + 1, end, h);
       if (x == std::string::npos || wec != std::errc() || hec != std::errc() || wend != v.data() + x || hend != end ||
           w < 64 || h < 64 || w > 16384 || h > 16384) {
         *error = "--size needs WxH, got " + v;

@@ -19,11 +19,11 @@ struct Options {
   bool fullscreen = false;
   long frames = -1;  // headless without a replay: how many frames to run
   bool check_scenes = false;
-  std::optional<std::string> solve;      // a stage scene to explore
-  std::optional<std::string> solve_out;  // its shortest way as a replay
+  std::optional<std::string> solve;        // a stage scene to explore
+  std::optional<std::string> solve_out;    // its shortest way as a replay
   std::optional<std::string> steps_along;  // a replay whose lasting steps must all have hints
-  long monkey = -1;         // --monkey N: N random actions with invariants checked after each
-  unsigned long seed = 1;   // --seed S for the monkey
+  long monkey = -1;                        // --monkey N: N random actions with invariants checked after each
+  unsigned long seed = 1;                  // --seed S for the monkey
   bool help = false;
   bool version = false;
 };

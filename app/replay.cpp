@@ -110,7 +110,8 @@ int depth_of(const json& j) {
 
 std::string shown(const json& j) {
   std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (text.size() > kMaxShownChars) text = text.substr(0, kMaxShownChars) + "... (" + std::to_string(text.size()) + " characters)";
+  if (text.size() > kMaxShownChars)
+    text = text.substr(0, kMaxShownChars) + "... (" + std::to_string(text.size()) + " characters)";
   return text;
 }
 

@@ -71,7 +71,8 @@ struct Checker {
     }
     double n = sheet / window;
     if (std::fabs(n - std::round(n)) > 1e-3 || std::round(n) < 1)
-      fail(what + ": sheet " + std::to_string(sheet) + " is not a whole multiple of its window " + std::to_string(window));
+      fail(what + ": sheet " + std::to_string(sheet) + " is not a whole multiple of its window " +
+           std::to_string(window));
     return static_cast<int>(std::lround(n));
   }
   void sheet_fits(Object* window, Object* sheet, const std::string& what) {
@@ -104,14 +105,14 @@ int digits(const std::string& s, std::size_t pos, std::size_t len) {
   return v;
 }
 
-
 // Mean colour (alpha-weighted, 0..1) of a block of a picture given in pixels from the top left.
 struct Mean {
   double a = 0, r = 0, g = 0, b = 0;
 };
 Mean block_mean(const engine::draw::Pixels& p, double x0, double y0, double x1, double y1) {
   int ix0 = std::max(0, static_cast<int>(std::floor(x0))), iy0 = std::max(0, static_cast<int>(std::floor(y0)));
-  int ix1 = std::min(p.width, static_cast<int>(std::ceil(x1))), iy1 = std::min(p.height, static_cast<int>(std::ceil(y1)));
+  int ix1 = std::min(p.width, static_cast<int>(std::ceil(x1))),
+      iy1 = std::min(p.height, static_cast<int>(std::ceil(y1)));
   Mean m;
   int n = 0;
   for (int y = iy0; y < iy1; ++y)
@@ -148,24 +149,59 @@ std::vector<int> chips_seen(int stage, int z, int action, int chips) {
 }
 
 void check_title(Checker& c) {
-  for (const char* n : {"MainCanvas", "MyPanel", "SettingPanel", "ManualPanel", "RankingPanel", "AboutUsPanel",
-                        "WaitingPanel", "MsgPanel", "StartButton00", "StartButton01", "StartButton02",
-                        "Set_Text_Version", "Abo_InputField_ContactMail", "Abo_InputField_ContactMsg",
-                        "Abo_Text_Contact", "Abo_Text_Version", "Msg_Text", "Set_Dropdown_Level",
-                        "Set_Slider_SoundBgm", "Set_Slider_SoundSE", "Set_Toggle_GamePad"})
+  for (const char* n : {"MainCanvas",
+                        "MyPanel",
+                        "SettingPanel",
+                        "ManualPanel",
+                        "RankingPanel",
+                        "AboutUsPanel",
+                        "WaitingPanel",
+                        "MsgPanel",
+                        "StartButton00",
+                        "StartButton01",
+                        "StartButton02",
+                        "Set_Text_Version",
+                        "Abo_InputField_ContactMail",
+                        "Abo_InputField_ContactMsg",
+                        "Abo_Text_Contact",
+                        "Abo_Text_Version",
+                        "Msg_Text",
+                        "Set_Dropdown_Level",
+                        "Set_Slider_SoundBgm",
+                        "Set_Slider_SoundSE",
+                        "Set_Toggle_GamePad"})
     c.require(n);
-  for (const char* t : {"ComObj", "TitleMgr", "TitleSetting_DropDown_Level", "TitleSetting_Slider_SoundBgm",
-                        "TitleSetting_Slider_SoundSE", "TitleSetting_ToggleGroup_BackImage",
-                        "TitleSetting_Toggle_GamePad"})
+  for (const char* t :
+       {"ComObj", "TitleMgr", "TitleSetting_DropDown_Level", "TitleSetting_Slider_SoundBgm",
+        "TitleSetting_Slider_SoundSE", "TitleSetting_ToggleGroup_BackImage", "TitleSetting_Toggle_GamePad"})
     c.require_component(t);
 }
 
 void check_stage(Checker& c, int stage, const game::pu_EscVars& tables) {
-  for (const char* n : {"MainCanvas", "MyPanel", "SettingPanel", "PausePanel", "ItemsPanel", "GameoverPanel",
-                        "ReviewPanel", "ExplainPanel", "InputPanel", "ItemPanel", "WaitingPanel", "MsgPanel",
-                        "My_GameWindowPanel", "My_GWP_roomObject00", "My_GWP_actObject0", "Input_AreaObject",
-                        "Item_AreaObject", "ItemTbl_Select_Image", "My_GWP_Arrow0_Image", "My_GWP_Arrow1_Image",
-                        "My_GWP_Arrow2_Image", "My_GWP_Arrow3_Image", "Msg_Text", "Set_Text_Version"})
+  for (const char* n : {"MainCanvas",
+                        "MyPanel",
+                        "SettingPanel",
+                        "PausePanel",
+                        "ItemsPanel",
+                        "GameoverPanel",
+                        "ReviewPanel",
+                        "ExplainPanel",
+                        "InputPanel",
+                        "ItemPanel",
+                        "WaitingPanel",
+                        "MsgPanel",
+                        "My_GameWindowPanel",
+                        "My_GWP_roomObject00",
+                        "My_GWP_actObject0",
+                        "Input_AreaObject",
+                        "Item_AreaObject",
+                        "ItemTbl_Select_Image",
+                        "My_GWP_Arrow0_Image",
+                        "My_GWP_Arrow1_Image",
+                        "My_GWP_Arrow2_Image",
+                        "My_GWP_Arrow3_Image",
+                        "Msg_Text",
+                        "Set_Text_Version"})
     c.require(n);
   for (const char* t : {"ComObj", "GameMgr"}) c.require_component(t);
 
@@ -314,12 +350,14 @@ void check_stage(Checker& c, int stage, const game::pu_EscVars& tables) {
         if (u1 - u0 < 1 || v1 - v0 < 1) continue;
         if (!px) px = engine::draw::read_pixels(img->picture->file);
         if (!px) break;
-        int cols = static_cast<int>(std::lround(pic->size.x / w)), rows = static_cast<int>(std::lround(pic->size.y / h));
+        int cols = static_cast<int>(std::lround(pic->size.x / w)),
+            rows = static_cast<int>(std::lround(pic->size.y / h));
         double sx = px->width / pic->size.x, sy = px->height / pic->size.y;
         std::vector<int> chips;
         for (int chip : chips_seen(stage, v.zoom, a, cols * rows)) {
           double cx = (chip % cols) * w * sx, cy = (chip / cols) * h * sy;
-          if (block_mean(*px, cx, cy, cx + w * sx, cy + h * sy).a > 0.5) chips.push_back(chip);  // grid cells left empty are no chips
+          if (block_mean(*px, cx, cy, cx + w * sx, cy + h * sy).a > 0.5)
+            chips.push_back(chip);  // grid cells left empty are no chips
         }
         std::string zoom = "zoom " + std::to_string(v.zoom);
         bool changes = false;
@@ -328,7 +366,8 @@ void check_stage(Checker& c, int stage, const game::pu_EscVars& tables) {
             for (float x = u0; x < u1 && !changes; x += 8) {
               auto mean = [&](int chip) {
                 double ox = (chip % cols) * w, oy = (chip / cols) * h;
-                return block_mean(*px, (ox + x) * sx, (oy + y) * sy, (ox + std::min(x + 8, u1)) * sx, (oy + std::min(y + 8, v1)) * sy);
+                return block_mean(*px, (ox + x) * sx, (oy + y) * sy, (ox + std::min(x + 8, u1)) * sx,
+                                  (oy + std::min(y + 8, v1)) * sy);
               };
               if (differ(mean(chips[0]), mean(chips[k]))) {
                 changes = true;
@@ -415,9 +454,8 @@ int check_scenes(const std::string& content_dir) {
   for (const char* p : {"Sprites/esc/movie/freethebird", "Sprites/esc/stage01/movie/free",
                         "Sprites/esc/stage02/movie/free1", "Sprites/esc/stage02/movie/free2"})
     need(p, {".png", ".jpg"}, engine::res::picture_file_refusal);
-  for (const char* s : {"se_OpenWood", "se_DoorNotOpen", "se_ItemGet", "se_Ending", "se_OpenMetal", "se_Move",
-                        "se_Cut", "se_Jya", "se_Paper", "se_Cloth", "se_Screw", "se_Water", "se_KeyOpen",
-                        "se_NumberSet"})
+  for (const char* s : {"se_OpenWood", "se_DoorNotOpen", "se_ItemGet", "se_Ending", "se_OpenMetal", "se_Move", "se_Cut",
+                        "se_Jya", "se_Paper", "se_Cloth", "se_Screw", "se_Water", "se_KeyOpen", "se_NumberSet"})
     need(std::string("Audio/") + s, {".wav", ".ogg"}, engine::res::sound_file_refusal);
   std::printf("scene check: %d problem(s) in %s\n", problems, content_dir.c_str());
   return problems == 0 ? 0 : 1;

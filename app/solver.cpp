@@ -276,8 +276,8 @@ class Solver {
   std::vector<engine::Animator*> animators_;
   std::vector<engine::Shake*> shakes_;  // a wrong code shakes the panel for a moment
   std::vector<Target> targets_;
-  std::map<int, int> slot_targets_;                 // inventory slot -> its target
-  std::map<std::pair<int, int>, int> view_areas_;  // (item, picture state) -> its item-view area
+  std::map<int, int> slot_targets_;                  // inventory slot -> its target
+  std::map<std::pair<int, int>, int> view_areas_;    // (item, picture state) -> its item-view area
   std::map<std::pair<int, int>, int> code_buttons_;  // (input, button) -> target
   std::map<int, int> code_ok_;                       // input -> its OK
   int magnifier_ = -1, close_item_ = -1, close_input_ = -1, close_msg_ = -1;
@@ -301,7 +301,9 @@ class Solver {
   std::map<std::string, int> step_ids_;
 };
 
-ObjectState state_of(const Object& o) { return {o.active_self(), o.local_position, o.local_scale, o.size, o.group_alpha}; }
+ObjectState state_of(const Object& o) {
+  return {o.active_self(), o.local_position, o.local_scale, o.size, o.group_alpha};
+}
 
 void Solver::collect_objects() {
   World::get().visit([&](Object& o) {
@@ -683,15 +685,11 @@ std::vector<Move> Solver::moves() {
         }
         break;
       case Kind::kArrow:
-      case Kind::kZoom:
-        out.push_back(m);
-        break;
+      case Kind::kZoom: out.push_back(m); break;
       case Kind::kClose:
         if (!rest) out.push_back(m);
         break;
-      case Kind::kMagnifier:
-        magnifier_seen = true;
-        break;
+      case Kind::kMagnifier: magnifier_seen = true; break;
       default:  // slots, code buttons: part of the moves that use them
         break;
     }
@@ -772,9 +770,15 @@ bool Solver::reach_control(int target) {
   // In a panel, what shows there: the code panel's input, the item view's item and picture.
   int shown = cv.actv_inputNo;
   if (cv.actv_zoom_itemNo >= 0)
-    shown = 100 + cv.actv_zoom_itemNo * 100 + com_->current_stage().itemsvs.at(static_cast<std::size_t>(cv.actv_zoom_itemNo)).sts;
-  ControlCover cover{target, mgr_->lo_pausing.current(), panel_open(mgr_->pu_MsgPanel), cv.actv_zoomNo >= 0,
-                     com_->current_stage().act_roomNo, t.object->active_in_hierarchy(), shown};
+    shown = 100 + cv.actv_zoom_itemNo * 100 +
+            com_->current_stage().itemsvs.at(static_cast<std::size_t>(cv.actv_zoom_itemNo)).sts;
+  ControlCover cover{target,
+                     mgr_->lo_pausing.current(),
+                     panel_open(mgr_->pu_MsgPanel),
+                     cv.actv_zoomNo >= 0,
+                     com_->current_stage().act_roomNo,
+                     t.object->active_in_hierarchy(),
+                     shown};
   auto it = control_reach_.find(cover);
   if (it == control_reach_.end()) {
     const bool ok = reach(t);
@@ -864,7 +868,8 @@ bool Solver::perform(Move& m) {
   // The move's tap was found reachable when the moves were listed; a slot tap before it changes
   // only the selection frame in the bar.
   bool checked = listed_here_;
-  for (auto& [target, rest] : m.taps) checked = checked && targets_[static_cast<std::size_t>(target)].kind == Kind::kSlot;
+  for (auto& [target, rest] : m.taps)
+    checked = checked && targets_[static_cast<std::size_t>(target)].kind == Kind::kSlot;
   if (!tap_now(m.target, m, checked)) return false;
   if (t.kind == Kind::kZoom && com_->pu_comvs.actv_zoomNo >= 0) {
     // A close-up is looked at and left: it changes nothing, and what can be done in it (the
@@ -876,7 +881,8 @@ bool Solver::perform(Move& m) {
   const bool answering = m.answer;
   finish(m);
   // An answer asked for but not given makes this the same move as the one without it.
-  if (answering && m.opened_input >= 0 && com_->current_stage().inputsvs.at(static_cast<std::size_t>(m.opened_input)).sts >= 0)
+  if (answering && m.opened_input >= 0 &&
+      com_->current_stage().inputsvs.at(static_cast<std::size_t>(m.opened_input)).sts >= 0)
     return false;
   return !answering || m.opened_input >= 0;
 }
@@ -921,8 +927,8 @@ void Solver::write_replay(const std::vector<Node>& nodes, const std::vector<int>
     done.push_back(std::move(m));
   }
   f << "#! --size " << static_cast<int>(screen.x) << "x" << static_cast<int>(screen.y) << "\n";
-  f << "# The shortest way through " << opt_.scene << ", found by escape --solve: " << done.size()
-    << " moves, " << taps << " taps from the stage start.\n";
+  f << "# The shortest way through " << opt_.scene << ", found by escape --solve: " << done.size() << " moves, " << taps
+    << " taps from the stage start.\n";
   f << "frames 2\ntap StartButton" << num << "\nseconds 0.5\nexpect /scene \"" << opt_.scene << "\"\n";
   for (std::size_t i = 0; i < done.size(); ++i) {
     f << "# " << i + 1 << ". " << move_label(done[i]) << "\n";
@@ -1106,7 +1112,8 @@ int Solver::run() {
   if (not_at_rest > 0) std::printf("states not at rest: %zu\n", not_at_rest);
   int goal = -1;
   for (std::size_t i = 0; i < count; ++i)
-    if (nodes[i].goal && (goal < 0 || nodes[i].dist < nodes[static_cast<std::size_t>(goal)].dist)) goal = static_cast<int>(i);
+    if (nodes[i].goal && (goal < 0 || nodes[i].dist < nodes[static_cast<std::size_t>(goal)].dist))
+      goal = static_cast<int>(i);
   std::vector<int> way;
   if (goal >= 0) {
     for (int s = goal; s >= 0; s = nodes[static_cast<std::size_t>(s)].parent) way.push_back(s);
@@ -1129,7 +1136,9 @@ int Solver::run() {
     int p = nodes[i].parent;
     if (p >= 0 && to_clear[static_cast<std::size_t>(p)] >= 0) entries.push_back(static_cast<int>(i));
   }
-  std::sort(entries.begin(), entries.end(), [&](int a, int b) { return nodes[static_cast<std::size_t>(a)].dist < nodes[static_cast<std::size_t>(b)].dist; });
+  std::sort(entries.begin(), entries.end(), [&](int a, int b) {
+    return nodes[static_cast<std::size_t>(a)].dist < nodes[static_cast<std::size_t>(b)].dist;
+  });
   if (goal < 0) locks = 0, entries.clear();
   std::printf("soft-locks: %zu states (%zu lasting), %zu ways in\n", locks, goal >= 0 ? locked_lasting.size() : 0,
               entries.size());
@@ -1151,8 +1160,7 @@ int Solver::run() {
       int z = -1;
       try {
         z = std::stoi(t.object->name().substr(10, 2));
-      } catch (...) {
-      }
+      } catch (...) {}
       if (!zooms_seen_.count(z)) std::printf("zoom view never shown: %s\n", t.path.c_str());
     }
   std::map<int, bool> action_alive;

@@ -8,8 +8,8 @@
 namespace app {
 
 struct SolveOptions {
-  std::string scene;                     // "Game00"
-  std::optional<std::string> out;        // the shortest way as a replay file
+  std::string scene;               // "Game00"
+  std::optional<std::string> out;  // the shortest way as a replay file
 };
 
 // Runs the search in the running world (content folder and data folder already set).

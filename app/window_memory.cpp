@@ -10,14 +10,10 @@
 namespace app {
 namespace {
 
-std::string file_in(const std::string& data_dir) {
-  return (std::filesystem::path(data_dir) / "window.ini").string();
-}
+std::string file_in(const std::string& data_dir) { return (std::filesystem::path(data_dir) / "window.ini").string(); }
 
 // The same bounds as --size.
-bool valid_side(int v) {
-  return v >= 64 && v <= 16384;
-}
+bool valid_side(int v) { return v >= 64 && v <= 16384; }
 
 }  // namespace
 
@@ -55,12 +51,10 @@ std::optional<engine::backend::Options> load_window_placement(const std::string&
 }
 
 bool save_window_placement(const std::string& data_dir, const engine::backend::Options& p) {
-  const std::string text = "width=" + std::to_string(p.width) +
-                           "\nheight=" + std::to_string(p.height) +
+  const std::string text = "width=" + std::to_string(p.width) + "\nheight=" + std::to_string(p.height) +
                            "\nfullscreen=" + (p.fullscreen ? "1" : "0") + "\n";
   std::string error;
-  if (engine::platform::write_durably(engine::platform::files(), file_in(data_dir), text, &error))
-    return true;
+  if (engine::platform::write_durably(engine::platform::files(), file_in(data_dir), text, &error)) return true;
   engine::log::write("window: the size is not kept: " + error);
   return false;
 }

@@ -21,9 +21,7 @@ bool shown(const engine::Object* panel) {
   return a && a->get_bool("isShow");
 }
 
-bool is_back(const KeyPress& k) {
-  return k.key == Key::kEscape || k.key == Key::kBack;
-}
+bool is_back(const KeyPress& k) { return k.key == Key::kEscape || k.key == Key::kBack; }
 
 bool asking(const engine::Object* msg_panel, const engine::Text* msg_text, const char* question) {
   return shown(msg_panel) && msg_text && msg_text->text == question;
@@ -40,8 +38,7 @@ bool has_way_back(ComObj& c) {
 bool can_turn(ComObj& c, int direction) {
   if (c.pu_comvs.actv_zoomNo >= 0) return false;
   pu_EscVars& st = c.current_stage();
-  return st.roomsvs.at(static_cast<std::size_t>(st.act_roomNo))
-             .arrow.at(static_cast<std::size_t>(direction)) >= 0;
+  return st.roomsvs.at(static_cast<std::size_t>(st.act_roomNo)).arrow.at(static_cast<std::size_t>(direction)) >= 0;
 }
 
 bool stage_key(GameMgr& g, const KeyPress& k) {
@@ -89,8 +86,7 @@ bool stage_key(GameMgr& g, const KeyPress& k) {
     case Key::kRight:
       if (can_turn(c, 3)) g.pu_Esc_ArrowCtrl(3);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

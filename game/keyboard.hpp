@@ -10,8 +10,7 @@ namespace game {
 
 // The questions, shown in the scene's message panel.
 inline constexpr const char* kQuitQuestion = "Press Esc again to quit the game.";
-inline constexpr const char* kCloseQuestion =
-    "Close the window again to quit. This stage's progress is lost.";
+inline constexpr const char* kCloseQuestion = "Close the window again to quit. This stage's progress is lost.";
 
 // Installs the key and window-close handlers with the engine.
 void install_keyboard();

@@ -117,8 +117,7 @@ std::vector<std::pair<std::string, std::function<Buf()>>> effects() {
        [] {
          Buf b = make(0.7);
          double notes[] = {76, 79, 83, 88};
-         for (int i = 0; i < 4; ++i)
-           tone(b, i * 0.07, midi(notes[i]), 0.5, 0.5, 7, {{1, 1}, {2, 0.25}, {3, 0.1}});
+         for (int i = 0; i < 4; ++i) tone(b, i * 0.07, midi(notes[i]), 0.5, 0.5, 7, {{1, 1}, {2, 0.25}, {3, 0.1}});
          return b;
        }},
       {"se_Ending",
@@ -226,8 +225,8 @@ std::vector<std::pair<std::string, std::function<Buf()>>> effects() {
 struct Song {
   double bpm;
   int bars;
-  std::vector<std::vector<int>> chords;  // one per bar, midi notes
-  std::vector<int> bass;                 // one per bar
+  std::vector<std::vector<int>> chords;        // one per bar, midi notes
+  std::vector<int> bass;                       // one per bar
   std::vector<std::pair<double, int>> melody;  // (beat, midi), 0 = rest
   double bell_decay;
 };

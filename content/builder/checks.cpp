@@ -13,9 +13,9 @@ namespace content::checks {
 
 namespace {
 
+using nlohmann::json;
 using paint::Painter;
 using stage::Rect;
-using nlohmann::json;
 
 // Pixels per room unit for comparing pictures: coarse enough to be quick, fine enough that a padlock
 // of 60 units spans a dozen pixels.
@@ -98,8 +98,8 @@ void find_texts(Painter& measure, json& list, double ox, double oy, double k, st
                      r[2].get<double>() * k, r[3].get<double>() * k, size * k, false});
     } else if (kind == "star" || kind == "fruit" || kind == "die") {
       double size = kind == "star" ? 2 * sh.value("rad", 30.0) : sh.value("size", 60.0);
-      out.push_back({&sh, kind, ox + (at(0) - size / 2) * k, oy + (at(1) - size / 2) * k, size * k, size * k,
-                     size * k, true});
+      out.push_back(
+          {&sh, kind, ox + (at(0) - size / 2) * k, oy + (at(1) - size / 2) * k, size * k, size * k, size * k, true});
     }
   }
 }
@@ -253,7 +253,8 @@ void find_cues(const json& list, double ox, double oy, double k, std::vector<std
   for (auto& sh : list) {
     std::string kind = sh.value("s", "");
     if (kind == "group") {
-      double x = sh.contains("at") ? sh["at"][0].get<double>() : 0, y = sh.contains("at") ? sh["at"][1].get<double>() : 0;
+      double x = sh.contains("at") ? sh["at"][0].get<double>() : 0,
+             y = sh.contains("at") ? sh["at"][1].get<double>() : 0;
       find_cues(sh.value("items", json::array()), ox + x * k, oy + y * k, k * sh.value("scale", 1.0), out);
       continue;
     }
@@ -261,12 +262,14 @@ void find_cues(const json& list, double ox, double oy, double k, std::vector<std
                (kind == "cabinet" && (sh.value("doors", 2) > 0 || sh.value("drawers", 0) > 0)) || kind == "cage";
     if (kind == "padlock") {
       double size = sh.value("size", 60.0);
-      out.push_back({kind, {ox + (sh["at"][0].get<double>() - size / 2) * k, oy + (sh["at"][1].get<double>() - size / 2) * k,
-                            size * k, size * k}});
+      out.push_back({kind,
+                     {ox + (sh["at"][0].get<double>() - size / 2) * k, oy + (sh["at"][1].get<double>() - size / 2) * k,
+                      size * k, size * k}});
     } else if (cue) {
       auto& r = sh["r"];
-      out.push_back({kind, {ox + r[0].get<double>() * k, oy + r[1].get<double>() * k, r[2].get<double>() * k,
-                            r[3].get<double>() * k}});
+      out.push_back(
+          {kind,
+           {ox + r[0].get<double>() * k, oy + r[1].get<double>() * k, r[2].get<double>() * k, r[3].get<double>() * k}});
     }
   }
 }
@@ -305,7 +308,8 @@ void openable_cues(const stage::Stage& s, const std::string& path) {
         for (auto& [key, v] : a.chips[c].items()) m[key] = v;
       for (const char* key : {"shapes", "contents"}) find_cues(m.value(key, json::array()), a.r.x, a.r.y, 1, cues);
       for (auto& [kind, box] : cues)
-        if (!answers(a.room, box, &a, c)) report(kind, a.room, " (action " + std::to_string(a.id) + ", chip " + std::to_string(c) + ")");
+        if (!answers(a.room, box, &a, c))
+          report(kind, a.room, " (action " + std::to_string(a.id) + ", chip " + std::to_string(c) + ")");
     }
   if (!faults.empty()) throw std::runtime_error(faults);
 }

@@ -11,7 +11,8 @@ json load(const json& description, const std::string& path) {
   if (!steps.is_array()) throw std::runtime_error(path + ": step_hints is not a list");
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const json& s = steps[i];
-    const std::string step = s.is_object() && s.contains("step") && s["step"].is_string() ? s["step"].get<std::string>() : "";
+    const std::string step =
+        s.is_object() && s.contains("step") && s["step"].is_string() ? s["step"].get<std::string>() : "";
     const std::string where = path + ": step hint " + std::to_string(i + 1) + (step.empty() ? "" : " (" + step + ")");
     if (step.empty()) throw std::runtime_error(where + " names no step");
     for (const char* field : {"nudge", "place", "answer"})

@@ -354,8 +354,10 @@ void draw_face(Painter& p, const stage::Input& in, int button, int v, double w, 
   p.line(12, h / 2, w - 12, h / 2, tint.shade(-0.18), 3);
   Color ink = hex("#2b2d38");
   if (in.kind == stage::FaceKind::kDice) {
-    if (v > 0) paint::die(p, w / 2, h / 2, w * 0.7, v, hex("#ffffff"), ink);
-    else p.rrect(w * 0.15, h * 0.15, w * 0.7, w * 0.7, w * 0.12, hex("#e6e1d6"));
+    if (v > 0)
+      paint::die(p, w / 2, h / 2, w * 0.7, v, hex("#ffffff"), ink);
+    else
+      p.rrect(w * 0.15, h * 0.15, w * 0.7, w * 0.7, w * 0.12, hex("#e6e1d6"));
   } else if (in.kind == stage::FaceKind::kClock) {
     paint::clock_face(p, w / 2, h / 2, w * 0.36, v == 0 ? 12 : v, 0, hex("#9aa3b3"), false);
   } else {

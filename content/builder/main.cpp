@@ -37,8 +37,10 @@ int build(int argc, char** argv) {
   std::string src, out;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--src") src = argv[i + 1];
-    else if (a == "--out") out = argv[i + 1];
+    if (a == "--src")
+      src = argv[i + 1];
+    else if (a == "--out")
+      out = argv[i + 1];
   }
   if (src.empty() || out.empty()) {
     std::fprintf(stderr, "usage: %s --src CONTENT_SOURCE_DIR --out CONTENT_DIR\n", argv[0]);
@@ -82,6 +84,4 @@ int build(int argc, char** argv) {
 
 }  // namespace content
 
-int main(int argc, char** argv) {
-  return content::build(argc, argv);
-}
+int main(int argc, char** argv) { return content::build(argc, argv); }

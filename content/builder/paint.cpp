@@ -230,8 +230,7 @@ double Painter::text_width(const std::string& s, double size, bool bold) {
   return e.x_advance;
 }
 
-void Painter::text(const std::string& s, double x, double y, double size, const Color& c, Align align,
-                   bool bold) {
+void Painter::text(const std::string& s, double x, double y, double size, const Color& c, Align align, bool bold) {
   font(cr_, size, bold);
   cairo_text_extents_t e;
   cairo_text_extents(cr_, s.c_str(), &e);
@@ -243,8 +242,8 @@ void Painter::text(const std::string& s, double x, double y, double size, const 
   cairo_show_text(cr_, s.c_str());
 }
 
-void Painter::text_lines(const std::vector<std::string>& lines, double x, double y, double size,
-                         double line_h, const Color& c, Align align, bool bold) {
+void Painter::text_lines(const std::vector<std::string>& lines, double x, double y, double size, double line_h,
+                         const Color& c, Align align, bool bold) {
   for (size_t i = 0; i < lines.size(); ++i) text(lines[i], x, y + line_h * (i + 0.5), size, c, align, bold);
 }
 
@@ -348,8 +347,10 @@ void key(Painter& p, double cx, double cy, double s, const Color& metal, const C
     p.line(-0.42 * s, 0, -0.6 * s, 0.16 * s, hex("#7a6a55"), 0.025 * s);
     p.rrect(-0.86 * s, 0.1 * s, 0.36 * s, 0.24 * s, 0.05 * s, tag);
     p.circle(-0.55 * s, 0.15 * s, 0.025 * s, hex("#fff8e8"));
-    if (!tag_text.empty()) p.text(tag_text, -0.7 * s, 0.23 * s, 0.12 * s, hex("#ffffff"), Painter::Align::kCenter, true);
-    else if (!tag_mark.empty()) mark(p, tag_mark, -0.7 * s, 0.22 * s, 0.15 * s, hex("#1d1d24"));
+    if (!tag_text.empty())
+      p.text(tag_text, -0.7 * s, 0.23 * s, 0.12 * s, hex("#ffffff"), Painter::Align::kCenter, true);
+    else if (!tag_mark.empty())
+      mark(p, tag_mark, -0.7 * s, 0.22 * s, 0.15 * s, hex("#1d1d24"));
   }
   // bow: a ring, so its hole shows whatever the key lies on in the same picture
   p.circle_stroke(-0.3 * s, 0, 0.12 * s, metal, 0.1 * s);
@@ -370,11 +371,36 @@ void die(Painter& p, double cx, double cy, double s, int pips, const Color& body
   auto d = [&](double dx, double dy) { p.circle(cx + dx * o, cy + dy * o, r, pip); };
   switch (pips) {
     case 1: d(0, 0); break;
-    case 2: d(-1, -1); d(1, 1); break;
-    case 3: d(-1, -1); d(0, 0); d(1, 1); break;
-    case 4: d(-1, -1); d(1, -1); d(-1, 1); d(1, 1); break;
-    case 5: d(-1, -1); d(1, -1); d(0, 0); d(-1, 1); d(1, 1); break;
-    case 6: d(-1, -1); d(1, -1); d(-1, 0); d(1, 0); d(-1, 1); d(1, 1); break;
+    case 2:
+      d(-1, -1);
+      d(1, 1);
+      break;
+    case 3:
+      d(-1, -1);
+      d(0, 0);
+      d(1, 1);
+      break;
+    case 4:
+      d(-1, -1);
+      d(1, -1);
+      d(-1, 1);
+      d(1, 1);
+      break;
+    case 5:
+      d(-1, -1);
+      d(1, -1);
+      d(0, 0);
+      d(-1, 1);
+      d(1, 1);
+      break;
+    case 6:
+      d(-1, -1);
+      d(1, -1);
+      d(-1, 0);
+      d(1, 0);
+      d(-1, 1);
+      d(1, 1);
+      break;
     default: break;
   }
 }
@@ -412,9 +438,9 @@ void plant(Painter& p, double cx, double bottom, double s, const Color& pot) {
     p.ellipse(0, -s * 0.35 * l[1], s * 0.1, s * 0.34 * l[1], l[2] > 0 ? leaf2 : leaf);
     p.restore_state();
   }
-  p.poly({cx - s * 0.28, bottom - s * 0.45, cx + s * 0.28, bottom - s * 0.45, cx + s * 0.2, bottom,
-          cx - s * 0.2, bottom},
-         pot);
+  p.poly(
+      {cx - s * 0.28, bottom - s * 0.45, cx + s * 0.28, bottom - s * 0.45, cx + s * 0.2, bottom, cx - s * 0.2, bottom},
+      pot);
   p.rect(cx - s * 0.31, bottom - s * 0.5, s * 0.62, s * 0.1, pot.shade(-0.15));
 }
 
@@ -523,8 +549,8 @@ void arrow_icon(Painter& p, double cx, double cy, double s, int dir, const Color
   p.translate(cx, cy);
   const double rot[] = {0, kPi, -kPi / 2, kPi / 2};
   p.rotate(rot[dir & 3]);
-  p.poly({0, -s * 0.42, s * 0.4, s * 0.05, s * 0.16, s * 0.05, s * 0.16, s * 0.4, -s * 0.16, s * 0.4,
-          -s * 0.16, s * 0.05, -s * 0.4, s * 0.05},
+  p.poly({0, -s * 0.42, s * 0.4, s * 0.05, s * 0.16, s * 0.05, s * 0.16, s * 0.4, -s * 0.16, s * 0.4, -s * 0.16,
+          s * 0.05, -s * 0.4, s * 0.05},
          c);
   p.restore_state();
 }
@@ -589,7 +615,8 @@ void cage(Painter& p, double x, double y, double w, double h, const CageLook& L)
   if (L.door_open) {
     // the door swung outward to the left: a slanted frame
     p.rect(dx0 + 3, dy0 + 3, dx1 - dx0 - 6, dy1 - dy0 - 6, hex("#00000000"));
-    std::vector<double> d = {dx0, dy0, dx0 - (dx1 - dx0) * 0.55, dy0 + 22, dx0 - (dx1 - dx0) * 0.55, dy1 - 10, dx0, dy1};
+    std::vector<double> d = {dx0, dy0, dx0 - (dx1 - dx0) * 0.55, dy0 + 22, dx0 - (dx1 - dx0) * 0.55, dy1 - 10,
+                             dx0, dy1};
     p.poly_stroke(d, dark, 7);
     for (int i = 1; i < 4; ++i) {
       double t = i / 4.0;

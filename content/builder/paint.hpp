@@ -67,12 +67,12 @@ class Painter {
 
   enum class Align { kLeft, kCenter, kRight };
   // Text with its baseline centred vertically around y (the middle of capital letters).
-  void text(const std::string& s, double x, double y, double size, const Color& c,
-            Align align = Align::kCenter, bool bold = false);
+  void text(const std::string& s, double x, double y, double size, const Color& c, Align align = Align::kCenter,
+            bool bold = false);
   double text_width(const std::string& s, double size, bool bold = false);
   // Several lines from the top y, each line_h apart.
-  void text_lines(const std::vector<std::string>& lines, double x, double y, double size,
-                  double line_h, const Color& c, Align align = Align::kLeft, bool bold = false);
+  void text_lines(const std::vector<std::string>& lines, double x, double y, double size, double line_h, const Color& c,
+                  Align align = Align::kLeft, bool bold = false);
 
  private:
   cairo_surface_t* surface_ = nullptr;
@@ -88,8 +88,7 @@ class Painter {
 void wood_grain(Painter& p, double x, double y, double w, double h, const Color& wood);
 
 // A bird seen from the side, body centre (cx, cy), size = body length; facing +1 right, -1 left.
-void bird(Painter& p, double cx, double cy, double size, const Color& body, double facing = 1,
-          bool wings_up = false);
+void bird(Painter& p, double cx, double cy, double size, const Color& body, double facing = 1, bool wings_up = false);
 // A bird cage: bars over a base; door_open shows the door swung aside.
 struct CageLook {
   Color metal = hex("#c9a24a");
@@ -98,10 +97,10 @@ struct CageLook {
   bool door_open = false;
   bool bird_inside = true;
   Color bird = hex("#3f8fd8");
-  bool padlock = false;   // a key lock hanging on the door
+  bool padlock = false;  // a key lock hanging on the door
   Color lock = hex("#3f8fd8");
-  bool rope = false;      // tied shut with a rope (cut to open)
-  std::string mark;       // a shape on a plate on the base ("circle", "triangle", "square"), matching its key's tag
+  bool rope = false;  // tied shut with a rope (cut to open)
+  std::string mark;   // a shape on a plate on the base ("circle", "triangle", "square"), matching its key's tag
 };
 void cage(Painter& p, double x, double y, double w, double h, const CageLook& look);
 // Where cage() puts the eye of the bird inside, and the bird's size, for a cage drawn at (x, y, w, h).
@@ -112,23 +111,20 @@ BirdEye cage_bird_eye(double x, double y, double w, double h, bool hanging);
 // A bird's eye closed, at the eye's place of a bird of that size and colour: a blink drawn over it.
 void closed_eye(Painter& p, double cx, double cy, double bird_size, const Color& body);
 void padlock(Painter& p, double cx, double cy, double size, const Color& body, bool keyhole = true);
-void key(Painter& p, double cx, double cy, double size, const Color& metal, const Color& tag,
-         double angle = 0, const std::string& tag_text = "", const std::string& tag_mark = "");
+void key(Painter& p, double cx, double cy, double size, const Color& metal, const Color& tag, double angle = 0,
+         const std::string& tag_text = "", const std::string& tag_mark = "");
 // A small shape that tells apart things that also differ in colour, for players who do not see the
 // colours apart: "circle", "triangle", "square" or "diamond", centred at (cx, cy), `size` across.
 void mark(Painter& p, const std::string& kind, double cx, double cy, double size, const Color& c);
-void die(Painter& p, double cx, double cy, double size, int pips, const Color& body,
-         const Color& pip);
-void clock_face(Painter& p, double cx, double cy, double r, double hours, double minutes,
-                const Color& rim, bool numbers = true);
+void die(Painter& p, double cx, double cy, double size, int pips, const Color& body, const Color& pip);
+void clock_face(Painter& p, double cx, double cy, double r, double hours, double minutes, const Color& rim,
+                bool numbers = true);
 void plant(Painter& p, double cx, double bottom, double size, const Color& pot);
-void books(Painter& p, double x, double bottom, double h, const std::vector<std::string>& colors,
-           double w_each);
-void note(Painter& p, double x, double y, double w, double h, const std::vector<std::string>& lines,
-          double text_size, double angle = 0, const Color& paper = hex("#fbf6e6"));
+void books(Painter& p, double x, double bottom, double h, const std::vector<std::string>& colors, double w_each);
+void note(Painter& p, double x, double y, double w, double h, const std::vector<std::string>& lines, double text_size,
+          double angle = 0, const Color& paper = hex("#fbf6e6"));
 void frame(Painter& p, double x, double y, double w, double h, const Color& wood, const Color& mat);
-void window(Painter& p, double x, double y, double w, double h, const Color& frame_color,
-            bool branch = true);
+void window(Painter& p, double x, double y, double w, double h, const Color& frame_color, bool branch = true);
 void star(Painter& p, double cx, double cy, double r, const Color& c, int points = 5);
 void fruit(Painter& p, const std::string& kind, double cx, double cy, double size);
 void arrow_icon(Painter& p, double cx, double cy, double size, int dir, const Color& c);

@@ -5,7 +5,9 @@
 
 namespace content::scene {
 
-static double round3(double v) { return static_cast<double>(static_cast<long long>(v * 1000 + (v < 0 ? -0.5 : 0.5))) / 1000; }
+static double round3(double v) {
+  return static_cast<double>(static_cast<long long>(v * 1000 + (v < 0 ? -0.5 : 0.5))) / 1000;
+}
 
 json object(const std::string& name, double w, double h, double x, double y) {
   json o;
@@ -45,8 +47,8 @@ json color_image(double r, double g, double b, double a, bool raycast) {
 
 json text(const std::string& t, double size, const std::string& hex_color, const std::string& align,
           const std::string& valign) {
-  return {{"type", "Text"}, {"text", t}, {"font_size", size}, {"color", rgba(hex_color)}, {"align", align},
-          {"valign", valign}};
+  return {{"type", "Text"},           {"text", t},      {"font_size", size},
+          {"color", rgba(hex_color)}, {"align", align}, {"valign", valign}};
 }
 
 json call(const std::string& target, const std::string& method) { return {{"target", target}, {"method", method}}; }

@@ -27,10 +27,10 @@ using paint::Painter;
 using ojson = nlohmann::ordered_json;
 
 constexpr double kRoomW = 2560, kRoomH = 1440;
-constexpr double kRoomPx = 0.5;   // room and action pictures: pixels per unit
-constexpr double kZoomPx = 0.4;   // zoom close-ups: times the zoom scale
-constexpr double kSlot = 140;     // inventory slot window
-constexpr double kView = 600;     // item view window
+constexpr double kRoomPx = 0.5;  // room and action pictures: pixels per unit
+constexpr double kZoomPx = 0.4;  // zoom close-ups: times the zoom scale
+constexpr double kSlot = 140;    // inventory slot window
+constexpr double kView = 600;    // item view window
 constexpr double kViewPx = 0.5;
 constexpr double kInputW = 1000, kInputH = 680;  // input chip: the panel, and its help line below
 constexpr double kInputPanelH = 600;
@@ -103,8 +103,10 @@ int line_of(const std::string& path, std::initializer_list<std::string> texts) {
 
 // The kind of an input's faces; one the builder cannot draw is refused where the file names it.
 FaceKind face_kind(const json& faces, const std::string& path, int input) {
-  static const std::pair<const char*, FaceKind> kKinds[] = {
-      {"digits", FaceKind::kDigits}, {"dice", FaceKind::kDice}, {"clock", FaceKind::kClock}, {"switch", FaceKind::kSwitch}};
+  static const std::pair<const char*, FaceKind> kKinds[] = {{"digits", FaceKind::kDigits},
+                                                            {"dice", FaceKind::kDice},
+                                                            {"clock", FaceKind::kClock},
+                                                            {"switch", FaceKind::kSwitch}};
   const json kind = faces.value("kind", json("digits"));
   if (kind.is_string())
     for (const auto& [name, k] : kKinds)
@@ -272,7 +274,8 @@ Stage load(const std::string& path) {
     }
     s.zooms.push_back(z);
   }
-  for (auto& rj : j.at("releases")) s.releases.push_back({rj.at("path").get<std::string>(), rj.value("art", json::array())});
+  for (auto& rj : j.at("releases"))
+    s.releases.push_back({rj.at("path").get<std::string>(), rj.value("art", json::array())});
 
   // ---- checks: what the game's measuring and rules rely on
   std::set<int> ids;
@@ -667,7 +670,8 @@ nlohmann::ordered_json make_scene(const Stage& s) {
       add(okw, oks);
       add(sheet_o, okw);
       // The help line rides on the chip, so each input shows its own.
-      add(sheet_o, ui::input_help(in.id, in.help, kInputW - 100, chip_cx, chip_cy - kInputH / 2 + (kInputH - kInputPanelH) / 2));
+      add(sheet_o,
+          ui::input_help(in.id, in.help, kInputW - 100, chip_cx, chip_cy - kInputH / 2 + (kInputH - kInputPanelH) / 2));
     }
     add(panel, ui::input_panel(sheet_o, kInputW, kInputH));
   }

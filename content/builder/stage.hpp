@@ -19,12 +19,12 @@ struct Rect {
 };
 
 struct Click {
-  int n = 0;       // click number 0..9
-  int chip = 0;    // the chip the area lies on
-  Rect r;          // relative to the action's window
-  int item = -1;   // draws this item (state 0) on the area, vanishing with it
-  int lock = -1;   // draws the code lock of this input on the area
-  json overlay;    // or any shapes, relative to the area
+  int n = 0;      // click number 0..9
+  int chip = 0;   // the chip the area lies on
+  Rect r;         // relative to the action's window
+  int item = -1;  // draws this item (state 0) on the area, vanishing with it
+  int lock = -1;  // draws the code lock of this input on the area
+  json overlay;   // or any shapes, relative to the area
 };
 
 struct Action {
@@ -35,7 +35,7 @@ struct Action {
   json look;                // parameters shared by all chips
   std::vector<json> chips;  // per-chip overrides; the size is the chip count
   std::vector<Click> clicks;
-  int sheet_chip = 0;       // the chip painted into the room picture beneath (-1: none)
+  int sheet_chip = 0;  // the chip painted into the room picture beneath (-1: none)
 };
 
 struct Item {
@@ -51,16 +51,16 @@ enum class FaceKind { kDigits, kDice, kClock, kSwitch };
 struct Input {
   int id = 0;
   int buttons = 3;
-  json faces;  // {"kind": "digits"|"dice"|"clock"|"switch", "count": n}
+  json faces;                         // {"kind": "digits"|"dice"|"clock"|"switch", "count": n}
   FaceKind kind = FaceKind::kDigits;  // "kind" of `faces`, read once
   std::string title;
   std::string color = "#6b7a8f";
-  json art;                   // shapes on the panel chip (1000 x 600)
+  json art;                        // shapes on the panel chip (1000 x 600)
   std::vector<std::string> tints;  // per-button face colours
-  json icons;                 // per-button shapes drawn above each button, centred at (0, 0)
-  json lock;                  // shapes of the lock drawn on its click area (in a 100 x 100 box)
-  std::string answer;         // from the game's table, for checking faces
-  std::string help;           // the line under the panel telling how to work it
+  json icons;                      // per-button shapes drawn above each button, centred at (0, 0)
+  json lock;                       // shapes of the lock drawn on its click area (in a 100 x 100 box)
+  std::string answer;              // from the game's table, for checking faces
+  std::string help;                // the line under the panel telling how to work it
 };
 
 struct Zoom {
@@ -82,7 +82,7 @@ struct Release {
 struct Stage {
   int number = 0;
   std::string scene;
-  std::string folder;  // picture folder
+  std::string folder;    // picture folder
   std::string title;     // the caption of the stage: "Stage 1"
   std::string subtitle;  // its name under the caption on the title's start button
   std::string bgm = "bgm_stage";
@@ -93,7 +93,7 @@ struct Stage {
   std::vector<Input> inputs;
   std::vector<Zoom> zooms;
   std::vector<Release> releases;
-  json hints;  // lines for the hints panel
+  json hints;       // lines for the hints panel
   json step_hints;  // the steps of the way through with their three hint texts (hints.hpp)
 };
 

@@ -32,9 +32,8 @@ const char* kDark = "#2b3440";
 struct CardSize {
   int w, h;
 };
-const std::vector<CardSize> kCards = {{760, 820}, {1120, 860}, {760, 560}, {900, 600}, {1300, 820},
-                                      {1000, 660}, {900, 560}, {900, 460}, {700, 300}, {1200, 900},
-                                      {1300, 900}};
+const std::vector<CardSize> kCards = {{760, 820}, {1120, 860}, {760, 560}, {900, 600},  {1300, 820}, {1000, 660},
+                                      {900, 560}, {900, 460},  {700, 300}, {1200, 900}, {1300, 900}};
 
 // The dimmer under every panel.
 constexpr double kDimRGBA[4] = {0.05, 0.07, 0.1, 0.62};
@@ -63,8 +62,8 @@ json text_obj(const std::string& name, const std::string& t, double w, double h,
   return o;
 }
 
-json text_button(const std::string& name, const std::string& label, double w, double h, double x, double y,
-                 json calls, const std::string& style = "main") {
+json text_button(const std::string& name, const std::string& label, double w, double h, double x, double y, json calls,
+                 const std::string& style = "main") {
   json o = object(name, w, h, x, y);
   component(o, scene::image("Sprites/ui/button_" + style, true));
   component(o, scene::button(std::move(calls)));
@@ -98,11 +97,12 @@ json panel_base(const std::string& name, int card_w, int card_h, double on_x = 0
 json slider(const std::string& name, const std::string& behaviour, double x, double y) {
   json s = object(name, 560, 36, x, y);
   component(s, scene::image("Sprites/ui/slider_track", true));
-  component(s, {{"type", "Slider"},
-                {"min", 0},
-                {"max", 1},
-                {"value", 1},
-                {"on_changed", json::array({{{"target", name}, {"method", behaviour + ".Changed"}, {"pass", "control"}}})}});
+  component(
+      s, {{"type", "Slider"},
+          {"min", 0},
+          {"max", 1},
+          {"value", 1},
+          {"on_changed", json::array({{{"target", name}, {"method", behaviour + ".Changed"}, {"pass", "control"}}})}});
   component(s, scene::behaviour(behaviour));
   json h = object("Handle", 64, 64);
   component(h, scene::image("Sprites/ui/slider_knob"));
@@ -192,7 +192,8 @@ void inventory_bar(json& gw, const std::string& slot_picture, double sheet_w, do
     component(w, {{"type", "Mask"}});
     component(w, scene::image("Sprites/ui/slot"));
     // An empty slot shows chip (-1, -1): the sheet stands one chip right of and above the window.
-    json s = object("ItemTbl_AreaObject", sheet_w, sheet_h, sheet_w / 2 - slot / 2 + slot, slot / 2 - sheet_h / 2 - slot);
+    json s =
+        object("ItemTbl_AreaObject", sheet_w, sheet_h, sheet_w / 2 - slot / 2 + slot, slot / 2 - sheet_h / 2 - slot);
     component(s, scene::image(slot_picture));
     json t = object("ItemTbl_Click", sheet_w, sheet_h);
     for (auto& c : scene::listener("Esc_ItemTblClickBaseListener")) component(t, c);
@@ -213,8 +214,10 @@ void inventory_bar(json& gw, const std::string& slot_picture, double sheet_w, do
 void stage_menu(json& gw, int stage) {
   add(gw, icon_button("Btn_Pause", "pause", "Pause", 780, 350, json::array({call("GameMgr", "GameMgr.Button_Pause")})));
   add(gw, icon_button("Btn_Hints", "hints", "Hints", 780, 220, json::array({call("GameMgr", "GameMgr.Button_Items")})));
-  add(gw, icon_button("Btn_Setting", "setting", "Sound", 780, 90, json::array({call("GameMgr", "GameMgr.Button_Setting")})));
-  add(gw, icon_button("Btn_Review", "review", "Rate", 780, -40, json::array({call("GameMgr", "GameMgr.Button_Review")})));
+  add(gw, icon_button("Btn_Setting", "setting", "Sound", 780, 90,
+                      json::array({call("GameMgr", "GameMgr.Button_Setting")})));
+  add(gw,
+      icon_button("Btn_Review", "review", "Rate", 780, -40, json::array({call("GameMgr", "GameMgr.Button_Review")})));
   // The birds freed so far and the number to free: a plain board that counts, not a button.
   json tip = object("My_GWP_Tip", 300, 300, 780, -250);
   component(tip, scene::behaviour("FreedBirdsCount"));
@@ -268,7 +271,8 @@ json item_panel(json item_sheet, double view, double slot) {
   add(w, std::move(item_sheet));
   add(p, w);
   add(p, text_obj("Ite_Hint", "Tap it, or hold another item and tap it", 700, 50, 0, -190, 28, "#6b6f7a"));
-  add(p, text_button("Btn_ItemExit", "Close", 300, 90, 0, -260, json::array({call("GameMgr", "GameMgr.Button_ItemExit")})));
+  add(p, text_button("Btn_ItemExit", "Close", 300, 90, 0, -260,
+                     json::array({call("GameMgr", "GameMgr.Button_ItemExit")})));
   return p;
 }
 
@@ -285,7 +289,8 @@ json input_panel(json input_sheet, double w, double h) {
   component(win, {{"type", "Mask"}});
   add(win, std::move(input_sheet));
   add(body, win);
-  add(body, text_button("Btn_InputExit", "Close", 300, 90, 0, -365, json::array({call("GameMgr", "GameMgr.Button_InputExit")})));
+  add(body, text_button("Btn_InputExit", "Close", 300, 90, 0, -365,
+                        json::array({call("GameMgr", "GameMgr.Button_InputExit")})));
   add(p, body);
   return p;
 }
@@ -305,7 +310,8 @@ void stage_panels(json& panel, const nlohmann::json& hints, int stage) {
     json t = object("Itm_Text", 1160, 560, 0, 10);
     component(t, scene::text(body, 34, kDark, "left", "top"));
     add(p, t);
-    add(p, text_button("Btn_ItemsExit", "Close", 300, 90, 0, -340, json::array({call("GameMgr", "GameMgr.Button_ItemsExit")})));
+    add(p, text_button("Btn_ItemsExit", "Close", 300, 90, 0, -340,
+                       json::array({call("GameMgr", "GameMgr.Button_ItemsExit")})));
     add(panel, p);
   }
   {
@@ -316,7 +322,8 @@ void stage_panels(json& panel, const nlohmann::json& hints, int stage) {
     add(p, text_obj("Set_Label_SE", "Effects", 300, 60, -330, -10, 38, kDark, "left"));
     add(p, slider("Set_Slider_SoundSE", "TitleSetting_Slider_SoundSE", 120, -10));
     add(p, text_obj("Set_Text_Version", "", 600, 50, 0, -130, 28, "#6b6f7a"));
-    add(p, text_button("Btn_SettingExit", "Close", 300, 90, 0, -240, json::array({call("GameMgr", "GameMgr.Button_SettingExit")})));
+    add(p, text_button("Btn_SettingExit", "Close", 300, 90, 0, -240,
+                       json::array({call("GameMgr", "GameMgr.Button_SettingExit")})));
     add(panel, p);
   }
   {
@@ -325,13 +332,15 @@ void stage_panels(json& panel, const nlohmann::json& hints, int stage) {
     add(p, text_obj("Rev_Text", "A kind word in the store helps a lot.", 800, 60, 0, 70, 34, kDark));
     add(p, text_button("Btn_ReviewOpen", "Rate the game", 420, 96, 0, -50,
                        json::array({call("GameMgr", "GameMgr.Button_Review_WindowOpen")})));
-    add(p, text_button("Btn_ReviewExit", "Close", 300, 90, 0, -180, json::array({call("GameMgr", "GameMgr.Button_ReviewExit")}), "light"));
+    add(p, text_button("Btn_ReviewExit", "Close", 300, 90, 0, -180,
+                       json::array({call("GameMgr", "GameMgr.Button_ReviewExit")}), "light"));
     add(panel, p);
   }
   {
     json p = panel_base("PausePanel", 760, 560);
     add(p, text_obj("Pau_Title", "Paused", 700, 90, 0, 170, 60, kDark));
-    add(p, text_button("Btn_PauseExit", "Resume", 420, 100, 0, 30, json::array({call("GameMgr", "GameMgr.Button_PauseExit")})));
+    add(p, text_button("Btn_PauseExit", "Resume", 420, 100, 0, 30,
+                       json::array({call("GameMgr", "GameMgr.Button_PauseExit")})));
     add(p, text_button("Btn_JumpTitle", "Back to title", 420, 100, 0, -120,
                        json::array({call("GameMgr", "GameMgr.Button_JumpTitle")}), "light"));
     add(panel, p);
@@ -342,7 +351,8 @@ void stage_panels(json& panel, const nlohmann::json& hints, int stage) {
     json m = object("Exp_MainPanel", 900, 460);
     component(m, scene::image(card_picture(900, 460), true));
     add(m, text_obj("Exp_Text", "", 800, 260, 0, 60, 34, kDark));
-    add(m, text_button("Btn_ExplainExit", "Close", 300, 90, 0, -150, json::array({call("GameMgr", "GameMgr.Button_ExplainExit")})));
+    add(m, text_button("Btn_ExplainExit", "Close", 300, 90, 0, -150,
+                       json::array({call("GameMgr", "GameMgr.Button_ExplainExit")})));
     add(p, m);
     add(panel, p);
   }
@@ -366,7 +376,8 @@ void stage_panels(json& panel, const nlohmann::json& hints, int stage) {
   {
     json p = panel_base("MsgPanel", 900, 460);
     add(p, text_obj("Msg_Text", "", 800, 200, 0, 70, 40, kDark));
-    add(p, text_button("Btn_MsgExit", "OK", 300, 90, 0, -140, json::array({call("GameMgr", "GameMgr.Button_MsgExit")})));
+    add(p,
+        text_button("Btn_MsgExit", "OK", 300, 90, 0, -140, json::array({call("GameMgr", "GameMgr.Button_MsgExit")})));
     add(panel, p);
   }
 }
@@ -443,10 +454,11 @@ json title_scene(const std::vector<StageButton>& stages) {
                         "Set_ToggleGroup_BackImage"));
     add(p, group);
     add(p, text_obj("Set_Label_Pad", "Game pad", 300, 60, -395, -190, 36, kDark, "left"));
-    json pad = toggle("Set_Toggle_GamePad", "Use a game pad", -220, -190,
-                      json::array({{{"target", "Set_Toggle_GamePad"}, {"method", "TitleSetting_Toggle_GamePad.Changed"},
-                                    {"pass", "value"}}}),
-                      "", 360);
+    json pad = toggle(
+        "Set_Toggle_GamePad", "Use a game pad", -220, -190,
+        json::array(
+            {{{"target", "Set_Toggle_GamePad"}, {"method", "TitleSetting_Toggle_GamePad.Changed"}, {"pass", "value"}}}),
+        "", 360);
     component(pad, scene::behaviour("TitleSetting_Toggle_GamePad"));
     add(p, pad);
     add(p, text_button("Btn_SettingExit", "Close", 300, 90, 0, -350, T("Button_SettingExit")));
@@ -528,8 +540,14 @@ json movie_template() {
   // bird whichever was freed.
   // Positions are parts of the picture's size, since the rules stretch the overlay over the panel.
   json bird = object("FlyingBird", kFlyingBirdW, kFlyingBirdH);
-  component(bird, {{"type", "Glide"}, {"reference_width", kPanelW}, {"from", {-0.25, -0.17}}, {"by", {0.9, 0.85}},
-                   {"delay", 0.15}, {"duration", 1.25}, {"bob", 0.025}, {"bob_period", 0.32}});
+  component(bird, {{"type", "Glide"},
+                   {"reference_width", kPanelW},
+                   {"from", {-0.25, -0.17}},
+                   {"by", {0.9, 0.85}},
+                   {"delay", 0.15},
+                   {"duration", 1.25},
+                   {"bob", 0.025},
+                   {"bob_period", 0.32}});
   component(bird, {{"type", "Flipbook"}, {"durations", {0.11, 0.11}}});
   for (const char* frame : {"bird_wings_up", "bird_wings_down"}) {
     json f = object(frame, kFlyingBirdW, kFlyingBirdH);

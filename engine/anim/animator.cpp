@@ -69,8 +69,7 @@ void Animator::advance() {
 }
 
 void Animator::configure(const nlohmann::json& j) {
-  update_mode = j.value("update_mode", "scaled") == "unscaled" ? UpdateMode::kUnscaled
-                                                               : UpdateMode::kScaled;
+  update_mode = j.value("update_mode", "scaled") == "unscaled" ? UpdateMode::kUnscaled : UpdateMode::kScaled;
   if (j.contains("params"))
     for (auto& [k, v] : j["params"].items()) params_[k] = v.get<bool>();
   if (j.contains("motions"))

@@ -11,15 +11,15 @@ namespace engine {
 
 class Glide : public Behaviour {
  public:
-  Vec3 by{};               // offset reached at the end, in the parent's units
+  Vec3 by{};  // offset reached at the end, in the parent's units
   // With a reference width, "from" and "by" are parts of the parent's size (from its centre), and
   // the object is scaled by the parent's width over the reference: it keeps its place on a picture
   // that is stretched to whatever size the parent is given.
   float reference_width = 0;
   Vec3 from{};
-  float delay = 0;         // seconds before it starts
-  float duration = 1;      // seconds from start to end
-  float bob = 0;           // height of an up-and-down sway on the way
+  float delay = 0;     // seconds before it starts
+  float duration = 1;  // seconds from start to end
+  float bob = 0;       // height of an up-and-down sway on the way
   float bob_period = 0.4f;
   bool unscaled = false;
 

@@ -27,8 +27,7 @@ void Shake::update() {
   }
   // A sine whose swing dies away, so the last swing is barely felt before the object rests.
   const float t = elapsed_ / duration;
-  const float offset = amplitude * (1 - t) *
-                       std::sin(2 * std::numbers::pi_v<float> * static_cast<float>(swings) * t);
+  const float offset = amplitude * (1 - t) * std::sin(2 * std::numbers::pi_v<float> * static_cast<float>(swings) * t);
   object().local_position = {rest_.x + offset, rest_.y, rest_.z};
 }
 

@@ -40,9 +40,7 @@ std::vector<AudioSource*>& sources() {
 
 }  // namespace
 
-Device& device() {
-  return *current();
-}
+Device& device() { return *current(); }
 namespace {
 bool& paused_flag() {
   static bool p = false;
@@ -65,38 +63,28 @@ void set_device(std::unique_ptr<Device> d) {
   }
   if (paused_flag()) current()->set_paused(true);
 }
-std::unique_ptr<Device> make_silent_device() {
-  return std::make_unique<SilentDevice>();
-}
+std::unique_ptr<Device> make_silent_device() { return std::make_unique<SilentDevice>(); }
 
 void set_paused(bool p) {
   if (paused_flag() == p) return;
   paused_flag() = p;
   current()->set_paused(p);
 }
-bool paused() {
-  return paused_flag();
-}
+bool paused() { return paused_flag(); }
 
 std::vector<std::string> take_played() {
   std::vector<std::string> out;
   out.swap(log());
   return out;
 }
-const std::vector<std::string>& played() {
-  return log();
-}
-void record_played(const std::string& name) {
-  log().push_back(name);
-}
+const std::vector<std::string>& played() { return log(); }
+void record_played(const std::string& name) { log().push_back(name); }
 
 }  // namespace engine::audio
 
 namespace engine {
 
-AudioSource::AudioSource() : channel_(audio::device().open_channel()) {
-  audio::sources().push_back(this);
-}
+AudioSource::AudioSource() : channel_(audio::device().open_channel()) { audio::sources().push_back(this); }
 AudioSource::~AudioSource() {
   auto& all = audio::sources();
   all.erase(std::find(all.begin(), all.end(), this));
@@ -109,13 +97,9 @@ void AudioSource::play() {
   audio::device().play(channel_, *clip, loop, volume_);
 }
 
-void AudioSource::stop() {
-  audio::device().stop(channel_);
-}
+void AudioSource::stop() { audio::device().stop(channel_); }
 
-bool AudioSource::is_playing() const {
-  return audio::device().is_playing(channel_);
-}
+bool AudioSource::is_playing() const { return audio::device().is_playing(channel_); }
 
 void AudioSource::set_volume(float v) {
   volume_ = std::clamp(v, 0.0f, 1.0f);

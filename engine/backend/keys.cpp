@@ -8,8 +8,7 @@ namespace engine::backend {
 std::optional<KeyPress> parse_key(const std::string& name) {
   KeyPress k;
   std::string rest = name;
-  for (auto [prefix, mod] :
-       {std::pair{"Shift+", KMOD_LSHIFT}, {"Ctrl+", KMOD_LCTRL}, {"Alt+", KMOD_LALT}}) {
+  for (auto [prefix, mod] : {std::pair{"Shift+", KMOD_LSHIFT}, {"Ctrl+", KMOD_LCTRL}, {"Alt+", KMOD_LALT}}) {
     const std::string p = prefix;
     if (rest.rfind(p, 0) == 0) {
       k.mod |= mod;
@@ -22,8 +21,7 @@ std::optional<KeyPress> parse_key(const std::string& name) {
 }
 
 bool is_fullscreen_toggle(const KeyPress& k) {
-  return k.key == SDLK_F11 ||
-         ((k.key == SDLK_RETURN || k.key == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
+  return k.key == SDLK_F11 || ((k.key == SDLK_RETURN || k.key == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
 }
 
 bool deliver_key(const KeyPress& k, bool repeat) {

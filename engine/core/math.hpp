@@ -20,8 +20,8 @@ struct WorldRect {
   float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
   bool contains(Vec2 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
   WorldRect intersect(const WorldRect& o) const {
-    WorldRect r{min_x > o.min_x ? min_x : o.min_x, min_y > o.min_y ? min_y : o.min_y,
-                max_x < o.max_x ? max_x : o.max_x, max_y < o.max_y ? max_y : o.max_y};
+    WorldRect r{min_x > o.min_x ? min_x : o.min_x, min_y > o.min_y ? min_y : o.min_y, max_x < o.max_x ? max_x : o.max_x,
+                max_y < o.max_y ? max_y : o.max_y};
     return r;
   }
   bool empty() const { return max_x <= min_x || max_y <= min_y; }

@@ -53,8 +53,7 @@ void Registry::add_method(const std::string& type, const std::string& method, Me
   methods_[type + "." + method] = std::move(m);
 }
 
-const Registry::Method* Registry::find_method(const std::string& type,
-                                              const std::string& method) const {
+const Registry::Method* Registry::find_method(const std::string& type, const std::string& method) const {
   auto it = methods_.find(type + "." + method);
   return it == methods_.end() ? nullptr : &it->second;
 }

@@ -44,8 +44,7 @@ class Registry {
 
   void add_method(const std::string& type, const std::string& method, Method m);
   template <class T>
-  void add_method(const std::string& type, const std::string& method,
-                  std::function<void(T&, const Arg&)> f) {
+  void add_method(const std::string& type, const std::string& method, std::function<void(T&, const Arg&)> f) {
     add_method(type, method, [f](Component& c, const Arg& a) { f(static_cast<T&>(c), a); });
   }
   const Method* find_method(const std::string& type, const std::string& method) const;

@@ -194,9 +194,7 @@ void World::frame(float real_dt) {
 
   // Behaviours that may have gone (destroyed, deactivated) are skipped by checking the object
   // again just before each call; a destroyed object is only freed at the end of the frame.
-  auto usable = [](Behaviour* b) {
-    return !b->object().destroy_pending() && b->object().active_in_hierarchy();
-  };
+  auto usable = [](Behaviour* b) { return !b->object().destroy_pending() && b->object().active_in_hierarchy(); };
   // Each pass takes the list as it is when the pass begins: a behaviour made during one pass
   // joins the next.
   auto start_new = [&] {

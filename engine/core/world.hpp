@@ -42,8 +42,7 @@ class World {
   // Builds objects from scene-file JSON as new roots of the current scene, wakes them, and
   // returns the first. Used by template copies. A refused template (see read_object) gives nullptr
   // and one log line naming `source` and the member.
-  Object* instantiate(const nlohmann::json& object_json, Vec3 world_position,
-                      const std::string& source = "a template");
+  Object* instantiate(const nlohmann::json& object_json, Vec3 world_position, const std::string& source = "a template");
 
   // The first active object with exactly this name, in tree order.
   Object* find(std::string_view name) const;

@@ -36,23 +36,20 @@ constexpr std::array<int, 256> kDecode = make_decode_table();
 
 }  // namespace
 
-std::vector<std::uint8_t> pbkdf2_hmac_sha1(std::string_view password,
-                                           std::span<const std::uint8_t> salt, int iterations,
-                                           std::size_t length) {
-  if (iterations < 1 || length == 0 || length > INT_MAX || password.size() > INT_MAX ||
-      salt.size() > INT_MAX) {
+std::vector<std::uint8_t> pbkdf2_hmac_sha1(std::string_view password, std::span<const std::uint8_t> salt,
+                                           int iterations, std::size_t length) {
+  if (iterations < 1 || length == 0 || length > INT_MAX || password.size() > INT_MAX || salt.size() > INT_MAX) {
     return {};
   }
   std::vector<std::uint8_t> out(length);
-  int ok = PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                             static_cast<int>(salt.size()), iterations, EVP_sha1(),
-                             static_cast<int>(length), out.data());
+  int ok =
+      PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                        iterations, EVP_sha1(), static_cast<int>(length), out.data());
   if (ok != 1) return {};
   return out;
 }
 
-std::vector<std::uint8_t> aes256_cbc_encrypt(std::span<const std::uint8_t> key,
-                                             std::span<const std::uint8_t> iv,
+std::vector<std::uint8_t> aes256_cbc_encrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                                              std::span<const std::uint8_t> plaintext) {
   if (!sizes_ok(key, iv)) return {};
   CipherCtx ctx = new_ctx();
@@ -64,8 +61,7 @@ std::vector<std::uint8_t> aes256_cbc_encrypt(std::span<const std::uint8_t> key,
   for (std::size_t pos = 0; pos < plaintext.size(); pos += kChunk) {
     std::size_t n = std::min(kChunk, plaintext.size() - pos);
     int len = 0;
-    if (EVP_EncryptUpdate(ctx.get(), out.data() + written, &len, plaintext.data() + pos,
-                          static_cast<int>(n)) != 1) {
+    if (EVP_EncryptUpdate(ctx.get(), out.data() + written, &len, plaintext.data() + pos, static_cast<int>(n)) != 1) {
       return {};
     }
     written += static_cast<std::size_t>(len);
@@ -91,8 +87,7 @@ std::optional<std::vector<std::uint8_t>> aes256_cbc_decrypt(std::span<const std:
   for (std::size_t pos = 0; pos < ciphertext.size(); pos += kChunk) {
     std::size_t n = std::min(kChunk, ciphertext.size() - pos);
     int len = 0;
-    if (EVP_DecryptUpdate(ctx.get(), out.data() + written, &len, ciphertext.data() + pos,
-                          static_cast<int>(n)) != 1) {
+    if (EVP_DecryptUpdate(ctx.get(), out.data() + written, &len, ciphertext.data() + pos, static_cast<int>(n)) != 1) {
       return std::nullopt;
     }
     written += static_cast<std::size_t>(len);
@@ -138,8 +133,7 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
   std::size_t written = 0;
   for (std::size_t pos = 0; pos < text.size(); pos += kPiece) {
     std::size_t n = std::min(kPiece, text.size() - pos);
-    int len = EVP_DecodeBlock(out.data() + written,
-                              reinterpret_cast<const unsigned char*>(text.data() + pos),
+    int len = EVP_DecodeBlock(out.data() + written, reinterpret_cast<const unsigned char*>(text.data() + pos),
                               static_cast<int>(n));
     if (len < 0) return std::nullopt;
     written += static_cast<std::size_t>(len);

@@ -16,15 +16,13 @@ inline constexpr std::size_t kAesBlockSize = 16;
 
 // PBKDF2 (RFC 2898) with HMAC-SHA-1: `length` bytes of the derived stream. Returns an empty vector
 // when iterations < 1, length is 0 or the library fails.
-std::vector<std::uint8_t> pbkdf2_hmac_sha1(std::string_view password,
-                                           std::span<const std::uint8_t> salt, int iterations,
-                                           std::size_t length);
+std::vector<std::uint8_t> pbkdf2_hmac_sha1(std::string_view password, std::span<const std::uint8_t> salt,
+                                           int iterations, std::size_t length);
 
 // AES-256-CBC with PKCS#7 padding: n bytes of plain text give 16 * (n / 16 + 1) bytes.
 // The key must be 32 bytes and the IV 16; otherwise (or if the library fails) the result is empty,
 // which no valid encryption ever is.
-std::vector<std::uint8_t> aes256_cbc_encrypt(std::span<const std::uint8_t> key,
-                                             std::span<const std::uint8_t> iv,
+std::vector<std::uint8_t> aes256_cbc_encrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                                              std::span<const std::uint8_t> plaintext);
 
 // The inverse. nullopt when the key or IV has the wrong size, the cipher text is empty or not a

@@ -33,8 +33,7 @@ class HttpRequest {
   struct Impl;
 
  private:
-  friend std::shared_ptr<HttpRequest> post_form(const std::string& url,
-                                                const std::vector<FormField>& fields);
+  friend std::shared_ptr<HttpRequest> post_form(const std::string& url, const std::vector<FormField>& fields);
   friend void poll();
   HttpRequest();
 

@@ -113,9 +113,7 @@ class OsFiles final : public FileLayer {
     return ok;
   }
 
-  bool remove(const std::string& path) override {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT || remember();
-  }
+  bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 || errno == ENOENT || remember(); }
 
   int open_append(const std::string& path, std::int64_t* size) override {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -68,8 +68,7 @@ std::optional<std::string> FolderPlatform::read_asset(const std::string& path, s
   return fail(r.error);
 }
 
-std::unique_ptr<Stream> FolderPlatform::open_asset(const std::string& path, std::size_t max_bytes,
-                                                   std::string* error) {
+std::unique_ptr<Stream> FolderPlatform::open_asset(const std::string& path, std::size_t max_bytes, std::string* error) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<Stream> {
     if (error) *error = why;
     return nullptr;

@@ -53,8 +53,7 @@ class Platform {
   virtual const std::string& content_root() const = 0;
   virtual bool has_asset(const std::string& path) = 0;
   // The whole asset, at most `max_bytes`; nullopt with the reason in *error.
-  virtual std::optional<std::string> read_asset(const std::string& path, std::size_t max_bytes,
-                                                std::string* error) = 0;
+  virtual std::optional<std::string> read_asset(const std::string& path, std::size_t max_bytes, std::string* error) = 0;
   // The asset as a stream; by default read whole and served from memory.
   virtual std::unique_ptr<Stream> open_asset(const std::string& path, std::size_t max_bytes, std::string* error);
   // Where an asset is, for messages a person reads ("content/Pictures/Title.png").

@@ -80,9 +80,8 @@ std::string picture_refusal(std::string_view bytes) {
   if (size->width == 0 || size->height == 0) return "has no pixels";
   if (size->width > kMaxPictureSide || size->height > kMaxPictureSide ||
       std::uint64_t(size->width) * size->height > kMaxPicturePixels)
-    return "is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
-           " pixels, over the limit of " + std::to_string(kMaxPictureSide) + " a side and " +
-           std::to_string(kMaxPicturePixels >> 20) + " Mpixel";
+    return "is " + std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels, over the limit of " +
+           std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels >> 20) + " Mpixel";
   return {};
 }
 
@@ -111,7 +110,8 @@ std::string sound_refusal(std::string_view b) {
     } else if (id == "data") {
       if (!format) return "has its data before its format";
       // The loader allocates what the chunk claims: a claim past the end of the file is refused.
-      if (length > b.size() - (at + 8)) return "claims " + std::to_string(length) + " bytes of sound data, more than it holds";
+      if (length > b.size() - (at + 8))
+        return "claims " + std::to_string(length) + " bytes of sound data, more than it holds";
       return "";
     }
     at += 8 + length + (length & 1);

@@ -63,8 +63,7 @@ std::shared_ptr<const AudioClip> load_audio(std::string_view path) {
   }
   std::string p(path);
   auto slash = p.rfind('/');
-  return std::make_shared<AudioClip>(
-      AudioClip{p, slash == std::string::npos ? p : p.substr(slash + 1), *f});
+  return std::make_shared<AudioClip>(AudioClip{p, slash == std::string::npos ? p : p.substr(slash + 1), *f});
 }
 
 std::shared_ptr<const nlohmann::json> load_json(std::string_view path) {

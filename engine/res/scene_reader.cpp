@@ -26,8 +26,7 @@ std::string shortened(const std::string& member) {
 
 // A refusal of one member; `member` is its JSON pointer.
 struct Refusal : std::runtime_error {
-  Refusal(const std::string& member, const std::string& why)
-      : std::runtime_error(shortened(member) + ": " + why) {}
+  Refusal(const std::string& member, const std::string& why) : std::runtime_error(shortened(member) + ": " + why) {}
 };
 
 std::string text(double d) {
@@ -39,13 +38,12 @@ std::string text(double d) {
 float number_in(const nlohmann::json& v, const std::string& member, float lo, float hi) {
   if (!v.is_number()) throw Refusal(member, "must be a number, is " + std::string(v.type_name()));
   const double d = v.get<double>();
-  if (!std::isfinite(d) || d < lo || d > hi)
-    throw Refusal(member, "must lie in " + text(lo) + " .. " + text(hi));
+  if (!std::isfinite(d) || d < lo || d > hi) throw Refusal(member, "must lie in " + text(lo) + " .. " + text(hi));
   return static_cast<float>(d);
 }
 
-const nlohmann::json& array_of(const nlohmann::json& j, const char* key, const std::string& member,
-                               std::size_t min, std::size_t max) {
+const nlohmann::json& array_of(const nlohmann::json& j, const char* key, const std::string& member, std::size_t min,
+                               std::size_t max) {
   const nlohmann::json& v = j[key];
   if (!v.is_array() || v.size() < min || v.size() > max)
     throw Refusal(member, "must be an array of " + std::to_string(min) +

@@ -18,7 +18,7 @@ class Runtime {
     std::string data_dir;                    // "": the platform's own
     bool log_file = true;                    // escape.log in the data folder
     bool log_to_stderr = true;
-    bool data_dir_settings = true;           // settings.ini in the data folder
+    bool data_dir_settings = true;             // settings.ini in the data folder
     std::optional<std::string> settings_file;  // must be there
     std::vector<std::string> sets;             // KEY=VALUE, applied last
     std::string font_fallback;                 // draw.font_fallback unless a setting gave one

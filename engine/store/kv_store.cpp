@@ -67,8 +67,7 @@ std::optional<std::string> unescape(std::string_view s) {
     if (i + 1 < s.size() && s[i + 1] == '\\') {
       out += '\\';
       i += 1;
-    } else if (i + 3 < s.size() && s[i + 1] == 'x' && hex_value(s[i + 2]) >= 0 &&
-               hex_value(s[i + 3]) >= 0) {
+    } else if (i + 3 < s.size() && s[i + 1] == 'x' && hex_value(s[i + 2]) >= 0 && hex_value(s[i + 3]) >= 0) {
       out += static_cast<char>(hex_value(s[i + 2]) * 16 + hex_value(s[i + 3]));
       i += 3;
     } else {
@@ -149,9 +148,7 @@ bool KeyValueStore::open(const std::string& path) {
   switch (file.status) {
     case Read::kMissing: return true;
     case Read::kNotRegular: set_aside("is not a regular file"); return false;
-    case Read::kTooLarge:
-      set_aside("is larger than " + std::to_string(kMaxFileBytes) + " bytes");
-      return false;
+    case Read::kTooLarge: set_aside("is larger than " + std::to_string(kMaxFileBytes) + " bytes"); return false;
     case Read::kFailed: set_aside("cannot be read (" + file.error + ")"); return false;
     case Read::kOk: break;
   }

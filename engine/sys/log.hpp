@@ -26,8 +26,7 @@ void remove_sink(int id);
 // costs a few lines, not one per line of junk.
 class Capped {
  public:
-  explicit Capped(std::string what_more, int max_lines = 3)
-      : what_more_(std::move(what_more)), max_(max_lines) {}
+  explicit Capped(std::string what_more, int max_lines = 3) : what_more_(std::move(what_more)), max_(max_lines) {}
   ~Capped() { finish(); }
   Capped(const Capped&) = delete;
   Capped& operator=(const Capped&) = delete;

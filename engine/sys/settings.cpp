@@ -54,8 +54,8 @@ std::string refusal(const std::string& key, const std::string& value) {
   const Range& r = it->second;
   double v = 0;
   auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-  const bool number = ec == std::errc() && p == value.data() + value.size() && std::isfinite(v) &&
-                      (!r.whole || v == std::floor(v));
+  const bool number =
+      ec == std::errc() && p == value.data() + value.size() && std::isfinite(v) && (!r.whole || v == std::floor(v));
   if (number && v >= r.min && v <= r.max) return {};
   auto text = [](double d) {
     std::string t = std::to_string(d);
@@ -63,8 +63,7 @@ std::string refusal(const std::string& key, const std::string& value) {
     if (!t.empty() && t.back() == '.') t.pop_back();
     return t;
   };
-  return std::string(number ? "is out of range" : "is not a number") + " (" + text(r.min) + " to " +
-         text(r.max) + ")";
+  return std::string(number ? "is out of range" : "is not a number") + " (" + text(r.min) + " to " + text(r.max) + ")";
 }
 
 std::map<std::string, std::string>& overrides() {

@@ -9,15 +9,15 @@
 namespace engine::settings {
 
 // Known keys and their defaults.
-inline constexpr const char* kWebBaseUrl = "web.base_url";        // the maker's web server
-inline constexpr const char* kStoreId = "store.package_id";       // the store page identifier
+inline constexpr const char* kWebBaseUrl = "web.base_url";   // the maker's web server
+inline constexpr const char* kStoreId = "store.package_id";  // the store page identifier
 // Where the store's own links (market://details?id=ID) cannot be opened, as on a desktop, the
 // store's web page: this text followed by the ID. Empty: the link is passed on as it is.
 inline constexpr const char* kStoreWebUrl = "store.web_url";
-inline constexpr const char* kStorePassword = "store.password";   // preference-store cipher password
-inline constexpr const char* kStoreSalt = "store.salt";           // preference-store cipher salt
-inline constexpr const char* kFixedStep = "time.fixed_step";      // fixed simulation step, seconds
-inline constexpr const char* kNetReachable = "net.reachable";     // "auto", "true" or "false"
+inline constexpr const char* kStorePassword = "store.password";     // preference-store cipher password
+inline constexpr const char* kStoreSalt = "store.salt";             // preference-store cipher salt
+inline constexpr const char* kFixedStep = "time.fixed_step";        // fixed simulation step, seconds
+inline constexpr const char* kNetReachable = "net.reachable";       // "auto", "true" or "false"
 inline constexpr const char* kHttpTimeout = "net.timeout_seconds";  // whole exchange limit
 inline constexpr const char* kHttpMaxReply = "net.max_reply_bytes";
 // The font file used when the content folder has none of its own (fixture folders); the game

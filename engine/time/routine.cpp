@@ -52,12 +52,8 @@ std::function<bool()> elapsed_at_least(float seconds, bool scaled) {
 }
 }  // namespace
 
-void WaitSeconds::await_suspend(Routine::Handle h) const {
-  h.promise().ready = elapsed_at_least(seconds, true);
-}
+void WaitSeconds::await_suspend(Routine::Handle h) const { h.promise().ready = elapsed_at_least(seconds, true); }
 
-void WaitRealSeconds::await_suspend(Routine::Handle h) const {
-  h.promise().ready = elapsed_at_least(seconds, false);
-}
+void WaitRealSeconds::await_suspend(Routine::Handle h) const { h.promise().ready = elapsed_at_least(seconds, false); }
 
 }  // namespace engine

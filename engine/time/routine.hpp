@@ -29,9 +29,7 @@ class Routine {
   struct promise_type {
     // Returns true when the routine may go on; called once per frame while it waits.
     std::function<bool()> ready;
-    Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_never initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
@@ -90,6 +88,8 @@ struct WaitUntil {
 inline WaitUntil wait_until(std::function<bool()> c) { return {std::move(c)}; }
 
 // Waits one frame.
-inline WaitUntil next_frame() { return {[] { return true; }}; }
+inline WaitUntil next_frame() {
+  return {[] { return true; }};
+}
 
 }  // namespace engine

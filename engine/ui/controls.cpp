@@ -19,8 +19,7 @@ std::vector<Call> parse_calls(const nlohmann::json& j, const char* key) {
   return out;
 }
 
-void resolve_calls(std::vector<Call>& calls,
-                   const std::function<Object*(const std::string&)>& lookup) {
+void resolve_calls(std::vector<Call>& calls, const std::function<Object*(const std::string&)>& lookup) {
   for (Call& c : calls) c.target = lookup(c.target_name);
 }
 
@@ -88,9 +87,7 @@ void Button::configure(const nlohmann::json& j) {
   on_click = parse_calls(j, "on_click");
 }
 
-void Button::resolve(const std::function<Object*(const std::string&)>& lookup) {
-  resolve_calls(on_click, lookup);
-}
+void Button::resolve(const std::function<Object*(const std::string&)>& lookup) { resolve_calls(on_click, lookup); }
 
 // ---- Slider
 
@@ -247,9 +244,7 @@ void Dropdown::open() {
   Object* root = root_of(object());
   Vec3 rs = root->world_scale();
   Vec3 rp = root->world_position();
-  auto to_root = [&](Vec2 w) {
-    return Vec3{(w.x - rp.x) / rs.x, (w.y - rp.y) / rs.y, 0};
-  };
+  auto to_root = [&](Vec2 w) { return Vec3{(w.x - rp.x) / rs.x, (w.y - rp.y) / rs.y, 0}; };
   Object& list = root->add_child("Dropdown List");
   list.size = root->size;
   list_ = &list;

@@ -89,9 +89,7 @@ class ToggleGroup : public Configurable {
  public:
   bool allow_switch_off = false;
   std::vector<Toggle*> toggles;
-  void configure(const nlohmann::json& j) override {
-    allow_switch_off = j.value("allow_switch_off", false);
-  }
+  void configure(const nlohmann::json& j) override { allow_switch_off = j.value("allow_switch_off", false); }
   // Switches every other toggle of the group off.
   void notify_on(Toggle& t);
   ~ToggleGroup() override;

@@ -57,8 +57,7 @@ bool focus_next(bool backward) {
     i = backward ? n - 1 : 0;
   else
     i = ((it - list.begin()) + (backward ? n - 1 : 1)) % n;
-  if (InputField* f = focused_input_field())
-    f->blur();  // Tab leaves a text field for the next control
+  if (InputField* f = focused_input_field()) f->blur();  // Tab leaves a text field for the next control
   set_ring(list[static_cast<std::size_t>(i)]);
   return true;
 }
@@ -84,8 +83,6 @@ bool press_focused() {
   return true;
 }
 
-void clear_focus() {
-  set_ring(nullptr);
-}
+void clear_focus() { set_ring(nullptr); }
 
 }  // namespace engine::ui

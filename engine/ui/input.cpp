@@ -51,9 +51,7 @@ void hit_walk_all(Object& o, const std::vector<Vec2>& points, std::vector<char> 
   for (auto& c : o.children()) hit_walk_all(*c, points, clipped, best);
 }
 
-bool has_handler(const Object& o) {
-  return o.get<EventTrigger>() != nullptr || o.get<Selectable>() != nullptr;
-}
+bool has_handler(const Object& o) { return o.get<EventTrigger>() != nullptr || o.get<Selectable>() != nullptr; }
 
 }  // namespace
 

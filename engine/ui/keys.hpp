@@ -6,8 +6,20 @@
 namespace engine::ui {
 
 enum class Key {
-  kEscape, kBack, kLeft, kRight, kUp, kDown, kBackspace, kReturn, kSpace, kTab,
-  kHome, kEnd, kDelete, kSelectAll  // editing keys of a text field (Ctrl+A selects all)
+  kEscape,
+  kBack,
+  kLeft,
+  kRight,
+  kUp,
+  kDown,
+  kBackspace,
+  kReturn,
+  kSpace,
+  kTab,
+  kHome,
+  kEnd,
+  kDelete,
+  kSelectAll  // editing keys of a text field (Ctrl+A selects all)
 };
 
 struct KeyPress {

@@ -103,7 +103,9 @@ class ComObj : public SingleInstance<ComObj>, public EscapeState {
   void SaveInt(const std::string& key, int value) { PrefStore::SaveInt(key, value); }
   void SaveFloat(const std::string& key, float value) { PrefStore::SaveFloat(key, value); }
   void SaveBool(const std::string& key, bool value) { PrefStore::SaveBool(key, value); }
-  std::string LoadString(const std::string& key, const std::string& defult) { return PrefStore::LoadString(key, defult); }
+  std::string LoadString(const std::string& key, const std::string& defult) {
+    return PrefStore::LoadString(key, defult);
+  }
   int LoadInt(const std::string& key, int defult) { return PrefStore::LoadInt(key, defult); }
   float LoadFloat(const std::string& key, float defult) { return PrefStore::LoadFloat(key, defult); }
   bool LoadBool(const std::string& key, bool defult) { return PrefStore::LoadBool(key, defult); }
@@ -124,8 +126,7 @@ class ComObj : public SingleInstance<ComObj>, public EscapeState {
   // The contact message (contact.cpp): the step of the frame update, the request
   // routine and the text encoding of the form fields.
   void lo_contact_step();
-  engine::Routine lo_urlreq13_post(std::string my_url, std::string my_gameid, std::string my_mladr,
-                                   std::string my_msg);
+  engine::Routine lo_urlreq13_post(std::string my_url, std::string my_gameid, std::string my_mladr, std::string my_msg);
   static std::string lo_encodingForCGI(const std::string& text);
 
   // The record of the stage being played.
@@ -139,8 +140,6 @@ class ComObj : public SingleInstance<ComObj>, public EscapeState {
 };
 
 // The common object; throws when there is none.
-inline ComObj& com_obj() {
-  return ComObj::instance();
-}
+inline ComObj& com_obj() { return ComObj::instance(); }
 
 }  // namespace game

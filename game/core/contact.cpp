@@ -34,10 +34,10 @@ std::optional<pu_webreqjson_t00> read_contact_reply(std::string_view body) {
   const auto sts = reply.find("sts");
   if (sts != reply.end()) {
     // Only an integer can say "accepted"; one beyond int must not wrap round to 0.
-    const bool fits = sts->is_number_integer() &&
-                      (sts->is_number_unsigned() ? sts->get<std::uint64_t>() <= std::uint64_t(INT_MAX)
-                                                 : sts->get<std::int64_t>() >= INT_MIN &&
-                                                       sts->get<std::int64_t>() <= INT_MAX);
+    const bool fits =
+        sts->is_number_integer() &&
+        (sts->is_number_unsigned() ? sts->get<std::uint64_t>() <= std::uint64_t(INT_MAX)
+                                   : sts->get<std::int64_t>() >= INT_MIN && sts->get<std::int64_t>() <= INT_MAX);
     if (!fits) return std::nullopt;
     record.sts = static_cast<int>(sts->get<std::int64_t>());
   }
@@ -54,9 +54,7 @@ void ComObj::lo_contact_step() {
     if (engine::net::reachable()) {
       pu_webreqjson_inst13.sts = -1;
       ++g_send_serial;
-      start_routine(lo_urlreq13_post(pu_aboutusSetURL1, pu_GameID,
-                                     field_text(form.mail),
-                                     field_text(form.message)));
+      start_routine(lo_urlreq13_post(pu_aboutusSetURL1, pu_GameID, field_text(form.mail), field_text(form.message)));
       set_panel_shown(form.waiting_panel, true);
     } else {
       pu_webreqjson_inst13.sts = -999;

@@ -37,9 +37,7 @@ void EscapeState::pu_esc_init_itemtblvs() {
   for (pu_itemTblVars& slot : pu_itemtblvs) slot = pu_itemTblVars{};
 }
 
-void EscapeState::pu_esc_init_inputButton() {
-  pu_comvs.inputButton.fill(0);
-}
+void EscapeState::pu_esc_init_inputButton() { pu_comvs.inputButton.fill(0); }
 
 std::int32_t EscapeState::pu_bitflg_or(std::int32_t wk_bitflg, std::int32_t wk_bitno) {
   return wk_bitflg | lo_bit_value(wk_bitno);

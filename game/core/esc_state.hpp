@@ -13,9 +13,7 @@ namespace game {
 // Number fields are 8-bit and signed: 255 written into one means "none" and reads back as -1, so
 // every test for none is a test for a negative value. This helper makes that write explicit without
 // a narrowing warning (the conversion is modular in C++20).
-constexpr std::int8_t as_int8(int v) {
-  return static_cast<std::int8_t>(v);
-}
+constexpr std::int8_t as_int8(int v) { return static_cast<std::int8_t>(v); }
 
 // A state number as an index into the records. A negative one ("none") must not wrap round into a
 // valid index: it throws, which a tap's guard turns into the silent end of the tap.

@@ -14,8 +14,7 @@ namespace game {
 // The characters [pos, pos + len) of `name` read as a signed 8-bit decimal number: an optional sign
 // followed by decimal digits only, value within -128..127. A name too short for the range, an empty
 // range, any other character or a value out of range gives no number.
-inline std::optional<std::int8_t> parse_int8(std::string_view name, std::size_t pos,
-                                             std::size_t len) {
+inline std::optional<std::int8_t> parse_int8(std::string_view name, std::size_t pos, std::size_t len) {
   if (len == 0 || pos > name.size() || len > name.size() - pos) return std::nullopt;
   const std::string_view s = name.substr(pos, len);
   std::size_t i = 0;
@@ -41,8 +40,7 @@ inline std::optional<std::int8_t> parse_int8(std::string_view name, std::size_t 
 // tap through the exception.
 inline std::int8_t require_int8(std::string_view name, std::size_t pos, std::size_t len) {
   if (auto v = parse_int8(name, pos, len)) return *v;
-  throw std::invalid_argument("no number at " + std::to_string(pos) + " in object name \"" +
-                              std::string(name) + "\"");
+  throw std::invalid_argument("no number at " + std::to_string(pos) + " in object name \"" + std::string(name) + "\"");
 }
 
 }  // namespace game

@@ -19,7 +19,7 @@ namespace {
 constexpr int kIterations = 1000;
 constexpr int kKeyBits = 256;
 constexpr int kBlockBits = 128;
-constexpr std::size_t kKeyChars = 5;     // characters of the key name in the header
+constexpr std::size_t kKeyChars = 5;      // characters of the key name in the header
 constexpr std::size_t kHeaderChars = 10;  // time stamp + those key characters
 constexpr int kStampBase = 12345;
 
@@ -93,8 +93,8 @@ void Enc::GenerateKeyFromPassword(int keySize, std::vector<std::uint8_t>& key, i
   const std::size_t key_bytes = keySize > 0 ? static_cast<std::size_t>(keySize) / 8 : 0;
   const std::size_t iv_bytes = blockSize > 0 ? static_cast<std::size_t>(blockSize) / 8 : 0;
   const std::string salt = SALT();
-  auto stream = engine::crypto::pbkdf2_hmac_sha1(PASS(), engine::crypto::as_bytes(salt),
-                                                 kIterations, key_bytes + iv_bytes);
+  auto stream =
+      engine::crypto::pbkdf2_hmac_sha1(PASS(), engine::crypto::as_bytes(salt), kIterations, key_bytes + iv_bytes);
   if (stream.size() != key_bytes + iv_bytes) {
     engine::log::write("preferences: key derivation failed");
     key.clear();
@@ -146,8 +146,7 @@ std::optional<float> PrefStore::ParseFloat(const std::string& text) {
   std::string_view s = without_plus(text);
   // A decimal number starts with a digit or a point after its sign; this keeps out "inf" and "nan".
   std::string_view digits = (!s.empty() && s[0] == '-') ? s.substr(1) : s;
-  if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '.'))
-    return std::nullopt;
+  if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '.')) return std::nullopt;
   float out = 0;
   auto res = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
   if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
@@ -197,8 +196,7 @@ std::string PrefStore::LoadString(const std::string& key, const std::string& def
   DecryptFault fault;
   auto plain = decrypt(stored, fault);
   if (!plain) {
-    log_unreadable(store_key, fault == DecryptFault::kNotBase64 ? "is not Base64"
-                                                                : "does not decrypt");
+    log_unreadable(store_key, fault == DecryptFault::kNotBase64 ? "is not Base64" : "does not decrypt");
     return defult;
   }
   // The header is skipped unread: neither its time stamp nor its key characters are checked.

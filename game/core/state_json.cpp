@@ -8,9 +8,7 @@ namespace {
 using nlohmann::json;
 
 // int8 fields go out as plain ints so that no JSON library treats them as characters.
-int n(std::int8_t v) {
-  return v;
-}
+int n(std::int8_t v) { return v; }
 
 template <std::size_t N>
 json int8_array(const std::array<std::int8_t, N>& a) {
@@ -39,9 +37,7 @@ json record_array(const std::array<T, N>& a) {
 
 }  // namespace
 
-void to_json(json& j, const roomsVars& v) {
-  j = json{{"arrow", int8_array(v.arrow)}};
-}
+void to_json(json& j, const roomsVars& v) { j = json{{"arrow", int8_array(v.arrow)}}; }
 
 void to_json(json& j, const actsVars& v) {
   j = json{{"sts", n(v.sts)},
@@ -81,9 +77,7 @@ void to_json(json& j, const pu_EscVars& v) {
            {"zoom_y", float_array(v.zoom_y)},      {"zoom_scale", float_array(v.zoom_scale)}};
 }
 
-void to_json(json& j, const pu_itemTblVars& v) {
-  j = json{{"sts", n(v.sts)}};
-}
+void to_json(json& j, const pu_itemTblVars& v) { j = json{{"sts", n(v.sts)}}; }
 
 void to_json(json& j, const pu_commonVars& v) {
   j = json{{"room_width", v.room_width},

@@ -18,8 +18,7 @@ Esc_MovieT1* Esc_MovieT1::Add(float my_x, float my_y, const std::string& my_pngp
   if (!copy) return nullptr;
   // A path without a picture keeps the template's own picture rather than a blank panel.
   if (auto* image = copy->get<engine::Image>())
-    if (auto picture = engine::res::load_picture(my_pngpath))
-      image->set_picture(std::move(picture));
+    if (auto picture = engine::res::load_picture(my_pngpath)) image->set_picture(std::move(picture));
   my_endms = my_ms;
   return copy->get<Esc_MovieT1>();
 }

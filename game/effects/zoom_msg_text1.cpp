@@ -18,9 +18,7 @@ ZoomMsgText1* ZoomMsgText1::Add(float my_x, float my_y, const std::string& my_ms
   return copy->get<ZoomMsgText1>();
 }
 
-void ZoomMsgText1::start() {
-  start_routine(lo_zoomrtn());
-}
+void ZoomMsgText1::start() { start_routine(lo_zoomrtn()); }
 
 namespace {
 void scale_by(engine::Object& o, float f) {

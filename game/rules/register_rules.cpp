@@ -4,7 +4,5 @@
 #include "game/rules/esc_act_click_base_listener.hpp"
 
 namespace game {
-void register_rules() {
-  engine::Registry::get().add_type<Esc_ActClickBaseListener>("Esc_ActClickBaseListener");
-}
+void register_rules() { engine::Registry::get().add_type<Esc_ActClickBaseListener>("Esc_ActClickBaseListener"); }
 }  // namespace game

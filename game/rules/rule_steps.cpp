@@ -15,22 +15,15 @@ namespace game::rules {
 
 namespace {
 
-actsVars& action_of(Tap& tap, std::int8_t m) {
-  return tap.stage.actsvs.at(at_index(m));
-}
-itemsVars& item_of(const Tap& tap, std::int8_t n) {
-  return tap.stage.itemsvs.at(at_index(n));
-}
+actsVars& action_of(Tap& tap, std::int8_t m) { return tap.stage.actsvs.at(at_index(m)); }
+itemsVars& item_of(const Tap& tap, std::int8_t n) { return tap.stage.itemsvs.at(at_index(n)); }
 
 }  // namespace
 
-actsVars& Tap::action() const {
-  return stage.actsvs.at(at_index(act));
-}
+actsVars& Tap::action() const { return stage.actsvs.at(at_index(act)); }
 
 Condition operator&&(Condition a, Condition b) {
-  return Condition(
-      [a = std::move(a), b = std::move(b)](const Tap& tap) { return a(tap) && b(tap); });
+  return Condition([a = std::move(a), b = std::move(b)](const Tap& tap) { return a(tap) && b(tap); });
 }
 
 std::string check_line(const Tap& tap, const std::string& operation, int result) {
@@ -186,15 +179,12 @@ Step release(std::string picture, std::int8_t m) {
   return [picture = std::move(picture), count = count_up(m)](Tap& tap) {
     ComObj& com = tap.com;
     com.audioPlaySE("se_Ending");
-    Esc_MovieT1* movie =
-        Esc_MovieT1::Add(com.pu_panel_UI_centerx, com.pu_panel_UI_centery, picture, 1.5f);
-    if (!movie || !com.pu_panel)
-      throw std::runtime_error("no release overlay or no panel to put it on");
+    Esc_MovieT1* movie = Esc_MovieT1::Add(com.pu_panel_UI_centerx, com.pu_panel_UI_centery, picture, 1.5f);
+    if (!movie || !com.pu_panel) throw std::runtime_error("no release overlay or no panel to put it on");
     // Over the whole panel, wherever the panel sits on the screen.
     engine::Object& overlay = movie->object();
     overlay.set_parent(com.pu_panel, true);
-    overlay.size = {com.pu_panel_UI_maxx - com.pu_panel_UI_minx,
-                    com.pu_panel_UI_maxy - com.pu_panel_UI_miny};
+    overlay.size = {com.pu_panel_UI_maxx - com.pu_panel_UI_minx, com.pu_panel_UI_maxy - com.pu_panel_UI_miny};
     return count(tap);
   };
 }
@@ -244,9 +234,7 @@ Condition action_in_state(std::int8_t m, std::int8_t v) {
 }
 
 Condition click_bit_set(int p) {
-  return Condition([p](const Tap& tap) {
-    return EscapeState::pu_bitflg_chk_and(tap.action().click_bit_sts, p);
-  });
+  return Condition([p](const Tap& tap) { return EscapeState::pu_bitflg_chk_and(tap.action().click_bit_sts, p); });
 }
 
 }  // namespace game::rules

@@ -20,12 +20,8 @@ Rules table(std::initializer_list<Rules> rows) {
 
 // --- Patterns ----------------------------------------------------------------------------------
 
-Steps lid_open(std::string x) {
-  return {sound(std::move(x)), show_chip(1)};
-}
-Steps lid_close(std::string y) {
-  return {sound(std::move(y)), show_chip(0)};
-}
+Steps lid_open(std::string x) { return {sound(std::move(x)), show_chip(1)}; }
+Steps lid_close(std::string y) { return {sound(std::move(y)), show_chip(0)}; }
 
 Rules code_locked_box(Numbers acts, std::int8_t k, std::int8_t n) {
   return code_locked_box(std::move(acts), k, n, {take_item(n)});
@@ -44,12 +40,8 @@ Rules code_locked_box(Numbers acts, std::int8_t k, std::int8_t n, Steps click5) 
   });
 }
 
-Lock code_lock(std::int8_t input) {
-  return {Lock::Kind::kCode, input};
-}
-Lock key_lock(std::int8_t item) {
-  return {Lock::Kind::kKey, item};
-}
+Lock code_lock(std::int8_t input) { return {Lock::Kind::kCode, input}; }
+Lock key_lock(std::int8_t item) { return {Lock::Kind::kKey, item}; }
 
 Rules cage(Numbers acts, Lock lock, std::int8_t n, ReleaseOf release_of) {
   const bool code = lock.kind == Lock::Kind::kCode;
@@ -69,9 +61,7 @@ Rules cage(Numbers acts, Lock lock, std::int8_t n, ReleaseOf release_of) {
   return rows;
 }
 
-Steps stage_clear() {
-  return {sound("se_Ending"), record_progress(), show_stage_clear_panel()};
-}
+Steps stage_clear() { return {sound("se_Ending"), record_progress(), show_stage_clear_panel()}; }
 
 // --- Running -----------------------------------------------------------------------------------
 

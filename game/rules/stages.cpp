@@ -5,12 +5,8 @@ namespace game {
 namespace {
 
 // Stage 0's close-up 20 lies behind the lid of action 41, stage 2's behind action 46.
-bool zoom_20_stage0(const pu_EscVars& stage) {
-  return stage.actsvs.at(41).sts == 1;
-}
-bool zoom_20_stage2(const pu_EscVars& stage) {
-  return stage.actsvs.at(46).sts > 0;
-}
+bool zoom_20_stage0(const pu_EscVars& stage) { return stage.actsvs.at(41).sts == 1; }
+bool zoom_20_stage2(const pu_EscVars& stage) { return stage.actsvs.at(46).sts > 0; }
 
 // clang-format off
 const StageDef kStages[] = {
@@ -23,9 +19,7 @@ const StageDef kStages[] = {
 
 }  // namespace
 
-std::span<const StageDef> stages() {
-  return kStages;
-}
+std::span<const StageDef> stages() { return kStages; }
 
 const StageDef* stage_def(std::int8_t stage) {
   if (stage < 0 || static_cast<std::size_t>(stage) >= stages().size()) return nullptr;

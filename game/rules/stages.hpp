@@ -11,9 +11,9 @@
 namespace game {
 
 struct StageDef {
-  const char* scene;                                   // the stage's scene, "Game00"
-  const rules::Rules& (*rules)();                      // its action rules
-  const rules::ItemViewRules& (*item_view_rules)();    // its item view rows
+  const char* scene;                                 // the stage's scene, "Game00"
+  const rules::Rules& (*rules)();                    // its action rules
+  const rules::ItemViewRules& (*item_view_rules)();  // its item view rows
   // Whether close-up 20 can be opened now; nullptr for a stage without one.
   bool (*zoom_20_reachable)(const pu_EscVars& stage);
   // Whether clearing it raises the stored progress ("GmLev"): every stage but the last.

@@ -27,12 +27,8 @@ inline std::int8_t chip_count(float sheet, float window) {
 }
 
 // Sheet position that shows chip 0 (the top-left chip) for a window of w x h.
-inline float chip_initial_x(float w, std::int8_t columns) {
-  return w * columns * 0.5f - w * 0.5f;
-}
-inline float chip_initial_y(float h, std::int8_t rows) {
-  return h * 0.5f - h * rows * 0.5f;
-}
+inline float chip_initial_x(float w, std::int8_t columns) { return w * columns * 0.5f - w * 0.5f; }
+inline float chip_initial_y(float h, std::int8_t rows) { return h * 0.5f - h * rows * 0.5f; }
 
 // Column and row of chip c in a sheet of `columns` columns, numbered row by row from the top left.
 // Division truncates toward zero, so chip -1 lands at column -1, row 0. A sheet measured with no
@@ -47,10 +43,8 @@ inline int chip_row(int c, int columns) {
 }
 
 // Moves a sheet so that its window shows the chip at (column, row).
-inline void place_chip(engine::Object& sheet, float initial_x, float initial_y, float w, float h,
-                       int column, int row) {
-  sheet.local_position = {initial_x - w * static_cast<float>(column),
-                          initial_y + h * static_cast<float>(row), 0.0f};
+inline void place_chip(engine::Object& sheet, float initial_x, float initial_y, float w, float h, int column, int row) {
+  sheet.local_position = {initial_x - w * static_cast<float>(column), initial_y + h * static_cast<float>(row), 0.0f};
 }
 
 }  // namespace game

@@ -17,7 +17,6 @@
 namespace game {
 using stage_detail::scene_object;
 
-
 namespace {
 
 // Binding by name. A missing object is a broken scene: say so once and keep the field empty; the
@@ -36,9 +35,7 @@ engine::Text* bind_text(const std::string& name) {
   return t;
 }
 
-std::string two_digits(int k) {
-  return (k < 10 ? "0" : "") + std::to_string(k);
-}
+std::string two_digits(int k) { return (k < 10 ? "0" : "") + std::to_string(k); }
 
 nlohmann::json object_names(const engine::Object* const* first, std::size_t n, bool window) {
   nlohmann::json a = nlohmann::json::array();

@@ -33,8 +33,8 @@ class GameMgr : public SingleInstance<GameMgr> {
   engine::Object* pu_WaitingPanel = nullptr;
   engine::Object* pu_MsgPanel = nullptr;
   engine::Object* pu_My_GameWindowPanel = nullptr;
-  engine::Object* pu_My_GWP_roomObject_trns = nullptr;   // "My_GWP_roomObject00", the room sheet
-  engine::Object* pu_My_GWP_actObject0_trns = nullptr;   // "My_GWP_actObject0", the action layer
+  engine::Object* pu_My_GWP_roomObject_trns = nullptr;  // "My_GWP_roomObject00", the room sheet
+  engine::Object* pu_My_GWP_actObject0_trns = nullptr;  // "My_GWP_actObject0", the action layer
   std::array<engine::Object*, 50> pu_My_ActAreaObject_trns{};
   engine::Object* pu_Input_AreaObject_trns = nullptr;
   std::array<engine::Object*, 50> pu_Input_BtnAreaObject_trns{};
@@ -118,8 +118,6 @@ class GameMgr : public SingleInstance<GameMgr> {
 };
 
 // The stage manager; throws when the scene has none.
-inline GameMgr& game_mgr() {
-  return GameMgr::instance();
-}
+inline GameMgr& game_mgr() { return GameMgr::instance(); }
 
 }  // namespace game

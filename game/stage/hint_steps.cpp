@@ -60,7 +60,8 @@ std::string step_between(const pu_EscVars& before, const pu_EscVars& after, std:
     const std::int8_t was = before.itemsvs[n].sts, now = after.itemsvs[n].sts;
     if (was >= 0 && now >= 0 && was != now) return name("item", int(n), "state", now);
   }
-  if (tapped && before.actsvs[t].sts != after.actsvs[t].sts) return name("act", tapped_act, "state", after.actsvs[t].sts);
+  if (tapped && before.actsvs[t].sts != after.actsvs[t].sts)
+    return name("act", tapped_act, "state", after.actsvs[t].sts);
   for (std::size_t a = 0; a < after.actsvs.size(); ++a)
     if (before.actsvs[a].sts != after.actsvs[a].sts) return name("act", int(a), "state", after.actsvs[a].sts);
   for (std::size_t a = 0; a < after.actsvs.size(); ++a)

@@ -13,16 +13,14 @@ namespace game {
 void GameMgr::Button_InputPanelShow(std::int8_t my_input_no) {
   if (lo_pausing.current() && lo_pausing.current() != pu_InputPanel) return;  // another panel is up
   ComObj& c = com_obj();
-  if (c.current_stage().inputsvs.at(at_index(my_input_no)).sts < 0)
-    return;  // solved: never opens again
+  if (c.current_stage().inputsvs.at(at_index(my_input_no)).sts < 0) return;  // solved: never opens again
   c.pu_comvs.actv_inputNo = my_input_no;
   c.pu_esc_init_inputButton();  // a half-entered code is not kept between openings
   pu_Esc_InputButtonReViewByInputNo(my_input_no);
   const pu_commonVars& cv = c.pu_comvs;
   if (pu_Input_AreaObject_trns)
-    place_chip(*pu_Input_AreaObject_trns, cv.input_initial_x, cv.input_initial_y, cv.input_width,
-               cv.input_height, chip_column(my_input_no, cv.input_chip_Col_Width),
-               chip_row(my_input_no, cv.input_chip_Col_Width));
+    place_chip(*pu_Input_AreaObject_trns, cv.input_initial_x, cv.input_initial_y, cv.input_width, cv.input_height,
+               chip_column(my_input_no, cv.input_chip_Col_Width), chip_row(my_input_no, cv.input_chip_Col_Width));
   lo_pausing.open(pu_InputPanel);
   set_panel_shown(pu_InputPanel, true);
 }
@@ -38,8 +36,7 @@ void GameMgr::pu_Esc_InputButtonReViewByInputNo(std::int8_t my_inputNo) {
   }
 }
 
-void GameMgr::pu_Esc_InputButtonReView(engine::Object* rt, std::int8_t my_inputNo,
-                                       std::int8_t my_clickNo) {
+void GameMgr::pu_Esc_InputButtonReView(engine::Object* rt, std::int8_t my_inputNo, std::int8_t my_clickNo) {
   ComObj& c = com_obj();
   const int v = c.pu_comvs.inputButton.at(at_index(my_clickNo));
   const inputsVars& in = c.current_stage().inputsvs.at(at_index(my_inputNo));

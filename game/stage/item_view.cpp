@@ -11,8 +11,8 @@ namespace game {
 namespace {
 void draw_slot(engine::Object* sheet, const pu_commonVars& cv, int item, int state) {
   if (!sheet) return;
-  place_chip(*sheet, cv.itemtbl_initial_x, cv.itemtbl_initial_y, cv.itemtbl_width,
-             cv.itemtbl_height, chip_column(item, cv.itemtbl_chip_Col_Width), state);
+  place_chip(*sheet, cv.itemtbl_initial_x, cv.itemtbl_initial_y, cv.itemtbl_width, cv.itemtbl_height,
+             chip_column(item, cv.itemtbl_chip_Col_Width), state);
 }
 }  // namespace
 
@@ -32,8 +32,7 @@ void GameMgr::pu_Esc_ItemtblViewSet_All() {
     if (n < 0)
       draw_slot(pu_ItemTbl_ActAreaObject_trns[k], c.pu_comvs, -1, -1);
     else
-      draw_slot(pu_ItemTbl_ActAreaObject_trns[k], c.pu_comvs, n,
-                c.current_stage().itemsvs.at(at_index(n)).sts);
+      draw_slot(pu_ItemTbl_ActAreaObject_trns[k], c.pu_comvs, n, c.current_stage().itemsvs.at(at_index(n)).sts);
   }
 }
 
@@ -53,8 +52,7 @@ void GameMgr::pu_Esc_Itemtbl_Select(std::int8_t my_itemtbl_no) {
 
 void GameMgr::pu_Esc_Itemtbl_UnSelect() {
   if (pu_ItemTbl_Select_trns)
-    pu_ItemTbl_Select_trns->local_position = {pu_ItemTbl_Select_trns->local_position.x, -2000.0f,
-                                              0.0f};
+    pu_ItemTbl_Select_trns->local_position = {pu_ItemTbl_Select_trns->local_position.x, -2000.0f, 0.0f};
   com_obj().pu_comvs.actv_itemNo = as_int8(255);
 }
 
@@ -63,8 +61,8 @@ void GameMgr::pu_Esc_ItemReView(std::int8_t my_item_no) {
   const itemsVars& it = c.current_stage().itemsvs.at(at_index(my_item_no));
   const pu_commonVars& cv = c.pu_comvs;
   if (pu_Item_AreaObject_trns)
-    place_chip(*pu_Item_AreaObject_trns, cv.item_initial_x, cv.item_initial_y, cv.item_width,
-               cv.item_height, chip_column(my_item_no, cv.item_chip_Col_Width), it.sts);
+    place_chip(*pu_Item_AreaObject_trns, cv.item_initial_x, cv.item_initial_y, cv.item_width, cv.item_height,
+               chip_column(my_item_no, cv.item_chip_Col_Width), it.sts);
   // Slot and view always show the same picture state.
   pu_Esc_ItemtblViewSet(it.itemtbl_no);
 }

@@ -51,8 +51,7 @@ std::optional<std::int8_t> action_number(std::string_view name) {
 // "Input_Btn_" + two digits + "_" + two digits + "_Mask": the input number 0 to 19, or nothing.
 // The second number must read as one, but which button it is does not matter here.
 std::optional<std::int8_t> button_input_number(std::string_view name) {
-  if (!has_at(name, 0, "Input_Btn_") || !has_at(name, 12, "_") || !ends_from(name, 15, "_Mask"))
-    return std::nullopt;
+  if (!has_at(name, 0, "Input_Btn_") || !has_at(name, 12, "_") || !ends_from(name, 15, "_Mask")) return std::nullopt;
   auto n = parse_int8(name, 10, 2);
   if (!n || !parse_int8(name, 13, 2) || *n < 0 || *n >= 20) return std::nullopt;
   return n;

@@ -24,8 +24,7 @@ void bind_plain(const std::string& method, void (GameMgr::*m)()) {
 }
 
 void bind_int8(const std::string& method, void (GameMgr::*m)(std::int8_t)) {
-  add_binding(method,
-              [m](GameMgr& g, const engine::Arg& a) { (g.*m)(as_int8(engine::arg_int(a))); });
+  add_binding(method, [m](GameMgr& g, const engine::Arg& a) { (g.*m)(as_int8(engine::arg_int(a))); });
 }
 
 // A button cannot pass two numbers; a text "X,Y" gives the place of the explanation, no argument
@@ -71,8 +70,7 @@ void register_stage() {
   bind_plain("Button_Review", &GameMgr::Button_Review);
   bind_plain("Button_ReviewExit", &GameMgr::Button_ReviewExit);
   bind_plain("Button_Review_WindowOpen", &GameMgr::Button_Review_WindowOpen);
-  add_binding("Button_Msg",
-              [](GameMgr& g, const engine::Arg& a) { g.Button_Msg(engine::arg_string(a)); });
+  add_binding("Button_Msg", [](GameMgr& g, const engine::Arg& a) { g.Button_Msg(engine::arg_string(a)); });
   bind_plain("Button_MsgExit", &GameMgr::Button_MsgExit);
 
   bind_int8("Button_ItemPanelShow", &GameMgr::Button_ItemPanelShow);

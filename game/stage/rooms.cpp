@@ -28,9 +28,8 @@ void GameMgr::pu_Esc_RoomMove(std::int8_t my_roomNo) {
   }
 
   if (pu_My_GWP_roomObject_trns) {
-    place_chip(*pu_My_GWP_roomObject_trns, cv.room_initial_x, cv.room_initial_y, cv.room_width,
-               cv.room_height, chip_column(my_roomNo, cv.room_chip_Col_Width),
-               chip_row(my_roomNo, cv.room_chip_Col_Width));
+    place_chip(*pu_My_GWP_roomObject_trns, cv.room_initial_x, cv.room_initial_y, cv.room_width, cv.room_height,
+               chip_column(my_roomNo, cv.room_chip_Col_Width), chip_row(my_roomNo, cv.room_chip_Col_Width));
     pu_My_GWP_roomObject_trns->local_scale = {1.0f, 1.0f, 0.0f};  // undoes a zoom view
   }
   if (pu_My_GWP_actObject0_trns) pu_My_GWP_actObject0_trns->local_position = {0.0f, 0.0f, 0.0f};
@@ -53,8 +52,8 @@ void GameMgr::pu_Esc_ActionTmpReset() {
 
 void GameMgr::pu_Esc_RoomArrow(std::int8_t my_roomNo) {
   const roomsVars& room = com_obj().current_stage().roomsvs.at(at_index(my_roomNo));
-  engine::Object* arrows[4] = {pu_My_GWP_Arrow0_Image, pu_My_GWP_Arrow1_Image,
-                               pu_My_GWP_Arrow2_Image, pu_My_GWP_Arrow3_Image};
+  engine::Object* arrows[4] = {pu_My_GWP_Arrow0_Image, pu_My_GWP_Arrow1_Image, pu_My_GWP_Arrow2_Image,
+                               pu_My_GWP_Arrow3_Image};
   for (std::size_t d = 0; d < 4; ++d) switch_to(arrows[d], room.arrow[d] >= 0);
 }
 
@@ -91,8 +90,8 @@ void GameMgr::pu_Esc_ActionReView(std::int8_t my_actNo, int my_setclick) {
   }
   if (!(a.width > 0)) return;  // the scene has no window for this action
   if (!sheet) return;
-  place_chip(*sheet, a.initial_x, a.initial_y, a.width, a.height,
-             chip_column(a.sts_tmp, a.chip_Col_Width), chip_row(a.sts_tmp, a.chip_Col_Width));
+  place_chip(*sheet, a.initial_x, a.initial_y, a.width, a.height, chip_column(a.sts_tmp, a.chip_Col_Width),
+             chip_row(a.sts_tmp, a.chip_Col_Width));
 
   if (a.click_bit_sts == 0 || my_setclick == 0) return;
   // Click areas 9 down to 0; higher bits are not click areas and are never looked at.

@@ -56,8 +56,9 @@ void register_title() {
   bind<TitleMgr>("TitleMgr", "my_Button_Games_Rtn",
                  [](TitleMgr& t, const Arg& a) { t.my_Button_Games_Rtn(engine::arg_string(a)); });
 
-  bind<TitleSetting_DropDown_Level>("TitleSetting_DropDown_Level", "Changed",
-                                    [](TitleSetting_DropDown_Level& s, const Arg& a) { s.Changed(engine::arg_int(a)); });
+  bind<TitleSetting_DropDown_Level>(
+      "TitleSetting_DropDown_Level", "Changed",
+      [](TitleSetting_DropDown_Level& s, const Arg& a) { s.Changed(engine::arg_int(a)); });
   bind<TitleSetting_Slider_SoundBgm>(
       "TitleSetting_Slider_SoundBgm", "Changed",
       [](TitleSetting_Slider_SoundBgm& s, const Arg& a) { s.Changed(engine::arg_control<engine::Slider>(a)); });
@@ -67,8 +68,9 @@ void register_title() {
   bind<TitleSetting_ToggleGroup_BackImage>(
       "TitleSetting_ToggleGroup_BackImage", "ToggleGroup_Changed",
       [](TitleSetting_ToggleGroup_BackImage& s, const Arg& a) { s.ToggleGroup_Changed(engine::arg_bool(a)); });
-  bind<TitleSetting_Toggle_GamePad>("TitleSetting_Toggle_GamePad", "Changed",
-                                    [](TitleSetting_Toggle_GamePad& s, const Arg& a) { s.Changed(engine::arg_bool(a)); });
+  bind<TitleSetting_Toggle_GamePad>(
+      "TitleSetting_Toggle_GamePad", "Changed",
+      [](TitleSetting_Toggle_GamePad& s, const Arg& a) { s.Changed(engine::arg_bool(a)); });
 }
 
 }  // namespace game

@@ -26,9 +26,7 @@ void TitleMgr::awake() {
   engine::time::set_scale(1);
 }
 
-void TitleMgr::on_destroy() {
-  give_up_charge();
-}
+void TitleMgr::on_destroy() { give_up_charge(); }
 
 void TitleMgr::start() {
   if (!in_charge()) return;
@@ -109,21 +107,13 @@ void TitleMgr::lo_mark_cleared() {
   }
 }
 
-void TitleMgr::Button_Setting() {
-  open_pausing_panel(lo_pausing, pu_SettingPanel);
-}
+void TitleMgr::Button_Setting() { open_pausing_panel(lo_pausing, pu_SettingPanel); }
 
-void TitleMgr::Button_SettingExit() {
-  close_pausing_panel(lo_pausing, pu_SettingPanel);
-}
+void TitleMgr::Button_SettingExit() { close_pausing_panel(lo_pausing, pu_SettingPanel); }
 
-void TitleMgr::Button_Manual() {
-  open_pausing_panel(lo_pausing, pu_ManualPanel);
-}
+void TitleMgr::Button_Manual() { open_pausing_panel(lo_pausing, pu_ManualPanel); }
 
-void TitleMgr::Button_ManualExit() {
-  close_pausing_panel(lo_pausing, pu_ManualPanel);
-}
+void TitleMgr::Button_ManualExit() { close_pausing_panel(lo_pausing, pu_ManualPanel); }
 
 // The ranking panel has no content yet and nothing here opens it.
 void TitleMgr::Button_Ranking() {}
@@ -136,13 +126,9 @@ void TitleMgr::Button_RankingExit() {
   engine::time::set_scale(1);
 }
 
-void TitleMgr::Button_AboutUs() {
-  open_pausing_panel(lo_pausing, pu_AboutUsPanel);
-}
+void TitleMgr::Button_AboutUs() { open_pausing_panel(lo_pausing, pu_AboutUsPanel); }
 
-void TitleMgr::Button_AboutUsExit() {
-  close_pausing_panel(lo_pausing, pu_AboutUsPanel);
-}
+void TitleMgr::Button_AboutUsExit() { close_pausing_panel(lo_pausing, pu_AboutUsPanel); }
 
 void TitleMgr::Button_AboutUs_MsgSend() {
   const bool mail_empty = !pu_Abo_InputFieldContactMail || pu_Abo_InputFieldContactMail->text().empty();
@@ -168,8 +154,6 @@ void TitleMgr::Button_Msg(const std::string& msg) {
   show_message(pu_MsgPanel, pu_Msg_Text, pu_timeScale_beforeMsg, msg);
 }
 
-void TitleMgr::Button_MsgExit() {
-  close_message(pu_MsgPanel, pu_timeScale_beforeMsg);
-}
+void TitleMgr::Button_MsgExit() { close_message(pu_MsgPanel, pu_timeScale_beforeMsg); }
 
 }  // namespace game

@@ -67,7 +67,6 @@ class TitleMgr : public SingleInstance<TitleMgr> {
   void Button_Msg(const std::string& msg);
   void Button_MsgExit();
 
-
  private:
   // Shows the "Cleared" mark of each stage button whose stage has been cleared.
   void lo_mark_cleared();

@@ -56,7 +56,8 @@ std::string read_reply(int fd, std::chrono::milliseconds limit = std::chrono::se
 
 std::string post(const std::string& body, const std::string& extra_headers = "") {
   return "POST /webreq/gamemsg_ins01.cgi HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-         "Content-Length: " + std::to_string(body.size()) + "\r\n" + extra_headers + "\r\n" + body;
+         "Content-Length: " +
+         std::to_string(body.size()) + "\r\n" + extra_headers + "\r\n" + body;
 }
 
 std::string round_trip(const ContactServer& server, const std::string& request) {
@@ -80,7 +81,8 @@ TEST(ContactServerPeers, MalformedHeadsAreRefusedBeforeTheirBody) {
       {"two different lengths", post(kForm, "Content-Length: 5\r\n"), 400},
       {"a length list", post(kForm, "Content-Length: 33, 33\r\n"), 400},
       {"a negative length", "POST /webreq/gamemsg_ins01.cgi HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
-      {"chunked", "POST /webreq/gamemsg_ins01.cgi HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 411},
+      {"chunked",
+       "POST /webreq/gamemsg_ins01.cgi HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 411},
       {"no length", "POST /webreq/gamemsg_ins01.cgi HTTP/1.1\r\nHost: x\r\n\r\n", 411},
       {"over the body cap", "POST /webreq/gamemsg_ins01.cgi HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n", 413},
       {"a folded header", post(kForm, " folded\r\n"), 400},
@@ -89,7 +91,8 @@ TEST(ContactServerPeers, MalformedHeadsAreRefusedBeforeTheirBody) {
   };
   for (const auto& c : cases) EXPECT_EQ(status_of(round_trip(server, c.request)), c.status) << c.name;
   // The same length twice is no conflict.
-  EXPECT_EQ(status_of(round_trip(server, post(kForm, "Content-Length: " + std::to_string(kForm.size()) + "\r\n"))), 200);
+  EXPECT_EQ(status_of(round_trip(server, post(kForm, "Content-Length: " + std::to_string(kForm.size()) + "\r\n"))),
+            200);
   EXPECT_EQ(server.messages().size(), 1u);
 }
 
@@ -159,8 +162,9 @@ TEST(ContactServerPeers, OnlyTheAllowedOriginMayReadAnswers) {
   const std::string page = "http://127.0.0.1:8000";
   const std::string preflight = "OPTIONS /webreq/gamemsg_ins01.cgi HTTP/1.1\r\nHost: x\r\nOrigin: " + page +
                                 "\r\nAccess-Control-Request-Method: POST\r\n\r\n";
-  const std::string other_preflight = "OPTIONS /webreq/gamemsg_ins01.cgi HTTP/1.1\r\nHost: x\r\n"
-                                      "Origin: http://evil.example\r\n\r\n";
+  const std::string other_preflight =
+      "OPTIONS /webreq/gamemsg_ins01.cgi HTTP/1.1\r\nHost: x\r\n"
+      "Origin: http://evil.example\r\n\r\n";
   const std::string allow = "Access-Control-Allow-Origin: " + page + "\r\n";
   const struct {
     const char* name;
@@ -183,6 +187,8 @@ TEST(ContactServerPeers, OnlyTheAllowedOriginMayReadAnswers) {
     const std::string reply = round_trip(c.server_allows ? allowing : closed, c.request);
     EXPECT_EQ(status_of(reply), c.status) << c.name << "\n" << reply;
     EXPECT_EQ(reply.find(allow) != std::string::npos, c.allowed) << c.name << "\n" << reply;
-    if (c.status == 204) EXPECT_NE(reply.find("Access-Control-Allow-Methods: POST\r\n"), std::string::npos) << reply;
+    if (c.status == 204) {
+      EXPECT_NE(reply.find("Access-Control-Allow-Methods: POST\r\n"), std::string::npos) << reply;
+    }
   }
 }

@@ -49,8 +49,7 @@ TEST(Pbkdf2HmacSha1, MatchesKnownAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.password);
-    EXPECT_EQ(to_hex(pbkdf2_hmac_sha1(c.password, as_bytes(c.salt), c.iterations, c.length)),
-              c.expected_hex);
+    EXPECT_EQ(to_hex(pbkdf2_hmac_sha1(c.password, as_bytes(c.salt), c.iterations, c.length)), c.expected_hex);
   }
 }
 
@@ -59,8 +58,7 @@ TEST(Pbkdf2HmacSha1, RejectsMeaninglessParameters) {
   EXPECT_TRUE(pbkdf2_hmac_sha1("pw", as_bytes("salt"), 1, 0).empty());
 }
 
-const std::vector<std::uint8_t> kKey =
-    from_hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+const std::vector<std::uint8_t> kKey = from_hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
 const std::vector<std::uint8_t> kIv = from_hex("000102030405060708090a0b0c0d0e0f");
 
 TEST(Aes256Cbc, MatchesKnownAnswersWithPadding) {
@@ -72,8 +70,7 @@ TEST(Aes256Cbc, MatchesKnownAnswersWithPadding) {
       {"", "7e9248e5d829ca7593f0c549db2f5b8c"},
       {"616263", "83286afe49594ce405a251bdb203750f"},
       // A full block gains a whole block of padding.
-      {"6bc1bee22e409f96e93d7e117393172a",
-       "f58c4c04d6e5f1ba779eabfb5f7bfbd6485a5c81519cf378fa36d42b8547edc0"},
+      {"6bc1bee22e409f96e93d7e117393172a", "f58c4c04d6e5f1ba779eabfb5f7bfbd6485a5c81519cf378fa36d42b8547edc0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plain_hex);
@@ -120,8 +117,13 @@ TEST(Aes256Cbc, DecryptRefusesBadInput) {
 
 TEST(Base64, MatchesRfc4648Vectors) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, encoded] : cases) {
     EXPECT_EQ(base64_encode(as_bytes(plain)), encoded);

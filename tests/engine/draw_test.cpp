@@ -108,8 +108,9 @@ TEST_F(DrawTest, EveryPixelShowsWhatTheHitTestReaches) {
       engine::Graphic* g = engine::ui::hit_test({x + 0.5f, y + 0.5f});
       Rgb expected = g ? testing_support::to_rgb(g->color) : Rgb{0, 0, 0};
       if (testing_support::distance(s.at(x, y), expected) > 1 && mismatches++ == 0)
-        first = "at (" + std::to_string(x) + ", " + std::to_string(y) + ") drawn " + testing_support::to_string(s.at(x, y)) +
-                ", the hit test reaches " + (g ? g->object().name() : "nothing");
+        first = "at (" + std::to_string(x) + ", " + std::to_string(y) + ") drawn " +
+                testing_support::to_string(s.at(x, y)) + ", the hit test reaches " +
+                (g ? g->object().name() : "nothing");
     }
   EXPECT_EQ(mismatches, 0) << first;
 
@@ -138,13 +139,21 @@ TEST_F(DrawTest, SheetsShowTheChipTheirPositionSelects) {
   Shot s = shot();
   ASSERT_TRUE(s.ok());
   const ChipCase cases[] = {
-      {"Window", 0, kGreen},          {"Window", -45, kGreen},       {"Window", 45, kGreen},
-      {"Window", -55, kBackground},   {"Window", 55, kBackground},   // the sheet goes on; its window ends
-      {"HalfWindow", 0, kBlue},       {"HalfWindow", -35, kGreen},   {"HalfWindow", 35, kYellow},
-      {"MirrorWindow", 25, kGreen},   {"MirrorWindow", -25, kBlue},  // unmirrored: blue right, green left
+      {"Window", 0, kGreen},
+      {"Window", -45, kGreen},
+      {"Window", 45, kGreen},
+      {"Window", -55, kBackground},
+      {"Window", 55, kBackground},  // the sheet goes on; its window ends
+      {"HalfWindow", 0, kBlue},
+      {"HalfWindow", -35, kGreen},
+      {"HalfWindow", 35, kYellow},
+      {"MirrorWindow", 25, kGreen},
+      {"MirrorWindow", -25, kBlue},  // unmirrored: blue right, green left
       {"TintWindow", 0, Rgb{120, 110, 20}},
       // The outermost columns inside a window whose edges lie on chip edges.
-      {"Window", -49.8f, kGreen},     {"Window", 49.8f, kGreen},     {"TintWindow", -49.8f, Rgb{120, 110, 20}},
+      {"Window", -49.8f, kGreen},
+      {"Window", 49.8f, kGreen},
+      {"TintWindow", -49.8f, Rgb{120, 110, 20}},
   };
   for (const ChipCase& c : cases)
     EXPECT_LE(testing_support::distance(s.at(at(c.window, c.dx)), c.expected), 2)
@@ -157,16 +166,19 @@ TEST_F(DrawTest, SheetsShowTheChipTheirPositionSelects) {
 // picture has it, and scaled the tiles meet without a gap or a visible seam.
 TEST_F(DrawTest, LargePicturesAreTiledSeamlessly) {
   std::string dir = temp_content();
-  ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/code.png", 300, 700,
-                                         [](int x, int y) { return Rgb{x % 256, y % 256, 77 + x / 256 + 2 * (y / 256)}; }));
-  ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/smooth.png", 300, 700,
-                                         [](int x, int y) { return Rgb{x * 255 / 299, y * 255 / 699, (x + y) * 255 / 998}; }));
+  ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/code.png", 300, 700, [](int x, int y) {
+    return Rgb{x % 256, y % 256, 77 + x / 256 + 2 * (y / 256)};
+  }));
+  ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/smooth.png", 300, 700, [](int x, int y) {
+    return Rgb{x * 255 / 299, y * 255 / 699, (x + y) * 255 / 998};
+  }));
   auto scene = [&](const char* picture, float scale) {
     return std::string(R"({"objects": [{"name": "MainCanvas", "size": [320, 720],
       "components": [{"type": "Canvas", "reference": [320, 720]}],
       "children": [{"name": "Sheet", "pos": [0.3, -0.2], "size": [300, 700], "scale": [)") +
            std::to_string(scale) + ", " + std::to_string(scale) + R"(],
-        "components": [{"type": "Image", "picture": "Pictures/)" + picture + R"("}]}]}]})";
+        "components": [{"type": "Image", "picture": "Pictures/)" +
+           picture + R"("}]}]}]})";
   };
   write_file(dir + "/Scenes/Exact.json", scene("code", 1));
   write_file(dir + "/Scenes/Scaled.json", scene("smooth", 0.77f));
@@ -183,7 +195,8 @@ TEST_F(DrawTest, LargePicturesAreTiledSeamlessly) {
       Rgb want{px % 256, py % 256, 77 + px / 256 + 2 * (py / 256)};
       Rgb got = tiled.at(10 + px, 709 - py);
       if (got != want && wrong++ == 0)
-        first = "picture pixel (" + std::to_string(px) + ", " + std::to_string(py) + ") shows " + testing_support::to_string(got);
+        first = "picture pixel (" + std::to_string(px) + ", " + std::to_string(py) + ") shows " +
+                testing_support::to_string(got);
     }
   EXPECT_EQ(wrong, 0) << first;
 
@@ -195,7 +208,8 @@ TEST_F(DrawTest, LargePicturesAreTiledSeamlessly) {
   ASSERT_TRUE(scaled_tiles.ok() && scaled_whole.ok());
   int worst = 0;
   for (int y = 0; y < 720; ++y)
-    for (int x = 0; x < 320; ++x) worst = std::max(worst, testing_support::distance(scaled_tiles.at(x, y), scaled_whole.at(x, y)));
+    for (int x = 0; x < 320; ++x)
+      worst = std::max(worst, testing_support::distance(scaled_tiles.at(x, y), scaled_whole.at(x, y)));
   EXPECT_LE(worst, 6) << "tiles and the whole picture differ by more than filtering at a seam";
 }
 
@@ -228,16 +242,19 @@ TEST_F(DrawTest, CloseZoomsShowThePartOfThePictureUnderEachPixel) {
                               ", " + std::to_string(c.scale_y) +
                               R"(], "components": [{"type": "Image", "picture": "Pictures/blocks"}]})";
     const std::string child = c.masked ? std::string(R"({"name": "Window", "pos": [-20, 10], "size": [150, 90],
-        "components": [{"type": "Mask"}], "children": [)") + image + "]}"
+        "components": [{"type": "Mask"}], "children": [)") +
+                                             image + "]}"
                                        : image;
     write_file(dir + "/Scenes/Zoom.json", R"({"objects": [{"name": "MainCanvas", "size": [400, 300],
-      "components": [{"type": "Canvas", "reference": [400, 300]}], "children": [)" + child + "]}]}");
+      "components": [{"type": "Canvas", "reference": [400, 300]}], "children": [)" +
+                                              child + "]}]}");
     open(dir, "Zoom", width, height);
     Shot s = shot();
     ASSERT_TRUE(s.ok());
     const Object& zoom = object(c.masked ? "MainCanvas/Window/Zoom" : "MainCanvas/Zoom");
     const engine::Vec3 p = zoom.world_position(), sc = zoom.world_scale();
-    const engine::WorldRect window = c.masked ? object("MainCanvas/Window").world_rect() : engine::WorldRect{0, 0, 400, 300};
+    const engine::WorldRect window =
+        c.masked ? object("MainCanvas/Window").world_rect() : engine::WorldRect{0, 0, 400, 300};
     int checked = 0, wrong = 0;
     std::string first;
     for (int y = 0; y < height; ++y)
@@ -253,8 +270,8 @@ TEST_F(DrawTest, CloseZoomsShowThePartOfThePictureUnderEachPixel) {
         const Rgb want = inside ? block(static_cast<int>(u) / 10, static_cast<int>(v) / 10) : Rgb{0, 0, 0};
         ++checked;
         if (testing_support::distance(s.at(x, y), want) > 2 && wrong++ == 0)
-          first = "at (" + std::to_string(x) + ", " + std::to_string(y) + ") drawn " + testing_support::to_string(s.at(x, y)) +
-                  ", expected " + testing_support::to_string(want);
+          first = "at (" + std::to_string(x) + ", " + std::to_string(y) + ") drawn " +
+                  testing_support::to_string(s.at(x, y)) + ", expected " + testing_support::to_string(want);
       }
     EXPECT_GT(checked, width * height / 4);
     EXPECT_EQ(wrong, 0) << first;
@@ -288,7 +305,9 @@ TEST_F(DrawTest, EveryVisibleChangeChangesTheFrameSignature) {
          t.add<engine::Text>().text = "still";
        }},
       {"a pressed button",
-       [](Object& c) { c.find_child("NoPicture")->add<engine::Button>().pointer_down({engine::PointerEvent::Kind::kDown, {}, 0}); }},
+       [](Object& c) {
+         c.find_child("NoPicture")->add<engine::Button>().pointer_down({engine::PointerEvent::Kind::kDown, {}, 0});
+       }},
   };
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
@@ -323,11 +342,12 @@ TEST_F(DrawTest, PicturesKeptStayWithinTheBudgetLeastRecentlyShownFirst) {
     ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/p" + std::to_string(i) + ".png", 400, 300,
                                            [&](int, int) { return colours[i]; }));
     children += std::string(i ? "," : "") + R"({"name": "P)" + std::to_string(i) +
-                R"(", "size": [400, 300], "components": [{"type": "Image", "picture": "Pictures/p)" + std::to_string(i) +
-                R"("}]})";
+                R"(", "size": [400, 300], "components": [{"type": "Image", "picture": "Pictures/p)" +
+                std::to_string(i) + R"("}]})";
   }
   write_file(dir + "/Scenes/Three.json", R"({"objects": [{"name": "MainCanvas", "size": [400, 300],
-    "components": [{"type": "Canvas", "reference": [400, 300]}], "children": [)" + children + "]}]}");
+    "components": [{"type": "Canvas", "reference": [400, 300]}], "children": [)" +
+                                             children + "]}]}");
   open(dir, "Three", 400, 300);
   // Each picture holds 0.46 MiB: two fit.
   engine::settings::set(engine::settings::kPictureBudget, "1");  // for the painter of the first shot
@@ -586,16 +606,19 @@ TEST_F(DrawTest, ALabelTooLongForItsButtonShrinksToFit) {
     return std::string(R"({"name": ")") + name + R"(", "pos": [)" + std::to_string(x) + ", " + std::to_string(y) +
            R"(], "size": [)" + std::to_string(w) + R"(, 50],
       "components": [{"type": "Image", "color": [0.2, 0.2, 0.2, 1]}, {"type": "Button"}],
-      "children": [{"name": "Text", "size": [)" + std::to_string(w) + R"(, 50],
-        "components": [{"type": "Text", "text": ")" + text + R"(", "font_size": 40}]}]})";
+      "children": [{"name": "Text", "size": [)" +
+           std::to_string(w) + R"(, 50],
+        "components": [{"type": "Text", "text": ")" +
+           text + R"(", "font_size": 40}]}]})";
   };
   write_file(dir + "/Scenes/Labels.json", R"({"objects": [{"name": "MainCanvas", "size": [600, 400],
     "components": [{"type": "Canvas", "reference": [600, 400]}],
     "children": [
       {"name": "Background", "size": [600, 400], "components": [{"type": "Image", "color": [0, 0, 0, 1]}]},
-      )" + button("Fits", -150, 140, 200, "Go") + ", " + button("Sentence", 150, 140, 200, "Continue the game") + ", " +
-                                                 button("Word", -150, 0, 100, "Settings") + ", " +
-                                                 button("Endless", 150, 0, 60, "Unbelievably") + R"(,
+      )" + button("Fits", -150, 140, 200, "Go") +
+                                              ", " + button("Sentence", 150, 140, 200, "Continue the game") + ", " +
+                                              button("Word", -150, 0, 100, "Settings") + ", " +
+                                              button("Endless", 150, 0, 60, "Unbelievably") + R"(,
       {"name": "Plain", "pos": [0, -130], "size": [200, 50],
         "components": [{"type": "Text", "text": "Continue the game", "font_size": 40}]}]}]})");
   open(dir, "Labels", 600, 400);
@@ -705,7 +728,8 @@ TEST(StretchLinearHeld, MatchesSdlWholeAndKeepsOutWhatItDoesNotHold) {
     SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, c.out_w, c.out_h, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_TRUE(from && sdl && ours);
     for (int y = 0; y < c.h; ++y)
-      for (int x = 0; x < c.w; ++x) static_cast<Uint32*>(from->pixels)[y * from->pitch / 4 + x] = seed = seed * 1103515245u + 12345u;
+      for (int x = 0; x < c.w; ++x)
+        static_cast<Uint32*>(from->pixels)[y * from->pitch / 4 + x] = seed = seed * 1103515245u + 12345u;
     ASSERT_EQ(SDL_SoftStretchLinear(from, nullptr, sdl, nullptr), 0);
     engine::draw::stretch_linear_held(from, {0, 0, c.w, c.h}, c.out_w, c.out_h, {0, 0, c.out_w, c.out_h}, ours);
     int differ = 0;
@@ -716,7 +740,8 @@ TEST(StretchLinearHeld, MatchesSdlWholeAndKeepsOutWhatItDoesNotHold) {
     // Two colours, held on the left one; the region is the part of the output that covers it.
     const int half = std::max(1, c.w / 2);
     for (int y = 0; y < c.h; ++y)
-      for (int x = 0; x < c.w; ++x) static_cast<Uint32*>(from->pixels)[y * from->pitch / 4 + x] = x < half ? 0xFF2080C0u : 0xFFE0A010u;
+      for (int x = 0; x < c.w; ++x)
+        static_cast<Uint32*>(from->pixels)[y * from->pitch / 4 + x] = x < half ? 0xFF2080C0u : 0xFFE0A010u;
     const SDL_Rect region{0, 0, std::max(1, half * c.out_w / c.w), c.out_h};
     SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, region.w, region.h, 32, SDL_PIXELFORMAT_ARGB8888);
     engine::draw::stretch_linear_held(from, {0, 0, half, c.h}, c.out_w, c.out_h, region, part);
@@ -740,8 +765,8 @@ TEST(WrapText, BreaksAtSpacesLineBreaksAndInsideLongWords) {
       {"x\n", 100, {"x", ""}},
       {"", 100, {""}},
       {"\xC3\xA9\xC3\xA9\xC3\xA9", 40, {"\xC3\xA9\xC3\xA9", "\xC3\xA9"}},  // never inside a UTF-8 sequence
-      {"w", 5, {"w"}},                                                    // one character at least
-      {"hi abcdefgh", 50, {"hi", "abcdefgh"}, false},                     // words kept whole
+      {"w", 5, {"w"}},                                                     // one character at least
+      {"hi abcdefgh", 50, {"hi", "abcdefgh"}, false},                      // words kept whole
       {"a  b\r\nc", 100, {"a  b", "c"}},
   };
   for (const WrapCase& c : cases) {

@@ -38,8 +38,12 @@ TEST_F(GlideTest, GlidesByPartsOfItsParentAndWaitsWhileTimeStands) {
                          {"children",
                           {{{"name", "Bird"},
                             {"components",
-                             {{{"type", "Glide"}, {"reference_width", 400}, {"from", {-0.25, -0.25}},
-                               {"by", {0.5, 0.5}}, {"delay", 0.1}, {"duration", 1}}}}}}}});
+                             {{{"type", "Glide"},
+                               {"reference_width", 400},
+                               {"from", {-0.25, -0.25}},
+                               {"by", {0.5, 0.5}},
+                               {"delay", 0.1},
+                               {"duration", 1}}}}}}}});
   Object* bird = parent.find_child("Bird");
   ASSERT_NE(bird, nullptr);
   World::get().frame(0.02f);

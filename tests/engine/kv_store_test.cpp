@@ -244,11 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::resize_file(p, 8ull << 30);
                  },
                  "larger than"},
-        Unusable{"JustOverTheCap",
-                 [](const fs::path& p) {
-                   write_file(p, "escape-kv 1\n" + std::string(engine::store::kMaxFileBytes, 'x'));
-                 },
-                 "larger than"}));
+        Unusable{
+            "JustOverTheCap",
+            [](const fs::path& p) { write_file(p, "escape-kv 1\n" + std::string(engine::store::kMaxFileBytes, 'x')); },
+            "larger than"}));
 
 TEST(KeyValueStore, UnreadableFileIsKeptAsideAndNeverOverwritten) {
   const std::string file = "/data/preferences.kv";

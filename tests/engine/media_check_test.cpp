@@ -17,9 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::res::picture_refusal;
 
-std::string be32(std::uint32_t v) {
-  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 // The start of a PNG that claims the given size; nothing after its header is valid.
 std::string png_header(std::uint32_t w, std::uint32_t h) {
   return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5);
@@ -47,17 +45,17 @@ TEST_P(PictureHeader, IsReadBeforeDecoding) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, PictureHeader,
-    ::testing::Values(PictureCase{"RoomSheet", png_header(1600, 5760), ""},
-                      PictureCase{"ThirtyThousandSquare", png_header(30000, 30000), "30000 x 30000"},
-                      PictureCase{"WideStrip", png_header(20000, 10), "over the limit"},
-                      PictureCase{"NinetyMegapixel", png_header(9500, 9500), "over the limit"},
-                      PictureCase{"NoPixels", png_header(0, 10), "no pixels"},
-                      PictureCase{"CutShort", png_header(10, 10).substr(0, 20), "not a PNG"},
-                      PictureCase{"Jpeg", jpeg_header(640, 480), ""},
-                      PictureCase{"HugeJpeg", jpeg_header(60000, 60000), "60000 x 60000"},
-                      PictureCase{"Text", "hello", "not a PNG"}));
+INSTANTIATE_TEST_SUITE_P(Headers, PictureHeader,
+                         ::testing::Values(PictureCase{"RoomSheet", png_header(1600, 5760), ""},
+                                           PictureCase{"ThirtyThousandSquare", png_header(30000, 30000),
+                                                       "30000 x 30000"},
+                                           PictureCase{"WideStrip", png_header(20000, 10), "over the limit"},
+                                           PictureCase{"NinetyMegapixel", png_header(9500, 9500), "over the limit"},
+                                           PictureCase{"NoPixels", png_header(0, 10), "no pixels"},
+                                           PictureCase{"CutShort", png_header(10, 10).substr(0, 20), "not a PNG"},
+                                           PictureCase{"Jpeg", jpeg_header(640, 480), ""},
+                                           PictureCase{"HugeJpeg", jpeg_header(60000, 60000), "60000 x 60000"},
+                                           PictureCase{"Text", "hello", "not a PNG"}));
 
 TEST(SoundFile, FormatIsCheckedBeforeLoading) {
   const std::string fixture = testing_support::fixtures_dir() + "/core/Audio/se_ItemGet.wav";
@@ -84,7 +82,8 @@ TEST(PictureBudget, AnOversizedPictureIsRefusedByNameWhenDrawn) {
   const fs::path content = fs::temp_directory_path() / ("picture-budget-" + std::to_string(::getpid()));
   fs::create_directories(content / "Scenes");
   fs::create_directories(content / "Pictures");
-  std::ofstream(content / "Pictures" / "huge.png", std::ios::binary) << png_header(30000, 30000) << std::string(4096, 'x');
+  std::ofstream(content / "Pictures" / "huge.png", std::ios::binary)
+      << png_header(30000, 30000) << std::string(4096, 'x');
   std::ofstream(content / "Scenes" / "Huge.json") << R"({"objects":[{"name":"MainCanvas","size":[400,300],
     "components":[{"type":"Canvas","reference":[400,300]}],
     "children":[{"name":"Wall","size":[400,300],"components":[{"type":"Image","picture":"Pictures/huge"}]}]}]})";

@@ -15,8 +15,7 @@ bool MemoryFiles::refuse_call() {
   return true;
 }
 
-engine::platform::FileLayer::ReadResult MemoryFiles::read_regular(const std::string& path,
-                                                                  std::size_t max_bytes) {
+engine::platform::FileLayer::ReadResult MemoryFiles::read_regular(const std::string& path, std::size_t max_bytes) {
   ReadResult r;
   if (refuse_call()) {
     r.error = error_;

@@ -54,7 +54,7 @@ class MemoryFiles final : public engine::platform::FileLayer {
   std::map<std::string, std::string> start_;
   std::map<std::string, int> names_;  // path -> inode
   std::vector<std::string> inodes_;
-  std::map<int, int> handles_;        // handle -> inode
+  std::map<int, int> handles_;  // handle -> inode
   std::vector<Op> ops_;
   int next_handle_ = 3;
   int calls_ = 0;

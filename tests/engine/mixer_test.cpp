@@ -36,7 +36,8 @@ const std::string& content() {
     auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
     out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate), u32(rate * 2),
         u16(2), u16(16), out.write("data", 4), u32(bytes);
-    for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(3000 * std::sin(i * 0.05))));
+    for (std::uint32_t i = 0; i < samples; ++i)
+      u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(3000 * std::sin(i * 0.05))));
     return dir.string();
   }()};
   engine::res::set_content_dir(folder.dir);

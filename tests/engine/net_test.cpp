@@ -94,21 +94,22 @@ void read_request(int fd) {
 // Serves one connection with a body sent in chunks, so no length is announced before it arrives.
 class ChunkedReplyServer {
  public:
-  explicit ChunkedReplyServer(std::string body) : thread_([this, body = std::move(body)] {
-    const int client = accept(listener_.fd(), nullptr, nullptr);
-    if (client < 0) return;
-    read_request(client);
-    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
-    for (std::size_t at = 0; at < body.size(); at += 16) {
-      const std::string chunk = body.substr(at, 16);
-      char size[16];
-      std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
-      reply += size + chunk + "\r\n";
-    }
-    reply += "0\r\n\r\n";
-    send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-    close(client);
-  }) {}
+  explicit ChunkedReplyServer(std::string body)
+      : thread_([this, body = std::move(body)] {
+          const int client = accept(listener_.fd(), nullptr, nullptr);
+          if (client < 0) return;
+          read_request(client);
+          std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+          for (std::size_t at = 0; at < body.size(); at += 16) {
+            const std::string chunk = body.substr(at, 16);
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+            reply += size + chunk + "\r\n";
+          }
+          reply += "0\r\n\r\n";
+          send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+          close(client);
+        }) {}
   ~ChunkedReplyServer() {
     shutdown(listener_.fd(), SHUT_RDWR);  // ends an accept that never got a client
     thread_.join();
@@ -131,9 +132,12 @@ bool run_until_done(const net::HttpRequest& request, std::chrono::seconds limit 
 }
 
 std::vector<net::FormField> contact_form(const std::string& mail, const std::string& message) {
-  return {{"gameid", "QZMRLT35"},     {"uniid", "k3J+q/Zx9w=="},
-          {"dev", "Pixel 7"},         {"os", "Android OS 14 / API-34"},
-          {"apriver", "Escape Rooms Ver:1.0.0"}, {"mladr", mail},
+  return {{"gameid", "QZMRLT35"},
+          {"uniid", "k3J+q/Zx9w=="},
+          {"dev", "Pixel 7"},
+          {"os", "Android OS 14 / API-34"},
+          {"apriver", "Escape Rooms Ver:1.0.0"},
+          {"mladr", mail},
           {"msg", message}};
 }
 
@@ -142,7 +146,8 @@ int reply_sts(const std::string& body) { return nlohmann::json::parse(body).at("
 class Http : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(testing_support::contact_server_binary())) << "build the contact server first: " << testing_support::contact_server_binary();
+    ASSERT_TRUE(fs::exists(testing_support::contact_server_binary()))
+        << "build the contact server first: " << testing_support::contact_server_binary();
     // A proxy from the environment must not take loopback traffic.
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     char pattern[] = "/tmp/net_test_XXXXXX";
@@ -194,7 +199,9 @@ TEST_F(Http, FormArrivesAtTheServerAsSentAndNothingOfItIsLogged) {
   ContactServer server({}, db().string());
   ASSERT_TRUE(server.running());
   const std::string mail = "player+tag@example.com";
-  const std::string message = "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80<br>next line, a%2Cb & c=d";
+  const std::string message =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80<br>next line, a%2Cb & c=d";
 
   std::vector<std::string> logged;
   const int sink = engine::log::add_sink([&](std::string_view line) { logged.emplace_back(line); });

@@ -36,7 +36,8 @@ TEST(PowerCut, EveryCutLeavesTheOldOrTheNewStore) {
   for (int i = 0; i < 200; ++i) {
     Entries e;
     for (int k = 0; k < 8; ++k)
-      e[keys[k]] = (i + k) % 3 == 0 ? "" : std::string(static_cast<std::size_t>(50 + 37 * ((i * k) % 11)), char('a' + i % 26));
+      e[keys[k]] =
+          (i + k) % 3 == 0 ? "" : std::string(static_cast<std::size_t>(50 + 37 * ((i * k) % 11)), char('a' + i % 26));
     saves.push_back(e);
   }
 
@@ -88,8 +89,7 @@ TEST(PowerCut, EveryCutLeavesTheOldOrTheNewStore) {
       if (!any) break;
     }
   }
-  std::printf("power cut: %ld cut points, %ld disk states loaded, %zu saves\n", cut_points, disk_states,
-              saves.size());
+  std::printf("power cut: %ld cut points, %ld disk states loaded, %zu saves\n", cut_points, disk_states, saves.size());
   EXPECT_GT(cut_points, 1000);
 }
 

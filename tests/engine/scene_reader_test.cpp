@@ -79,25 +79,24 @@ TEST_P(BrokenScene, IsRefusedWithOneLineAndTheRunningSceneStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenScene,
-    ::testing::Values(
-        Broken{"ActiveIsText", R"({"name":"A","active":"yes"})", "/objects/0/active"},
-        Broken{"SizeIsText", R"({"name":"A"},{"size":["a",1]})", "/objects/1/size/0"},
-        Broken{"SizeTooShort", R"({"size":[1]})", "/objects/0/size"},
-        Broken{"HugePosition", R"({"children":[{"pos":[1e30,0]}]})", "/objects/0/children/0/pos/0"},
-        Broken{"NegativeSize", R"({"size":[-5,5]})", "/objects/0/size/0"},
-        Broken{"HugeScale", R"({"scale":[1e9,1]})", "/objects/0/scale/0"},
-        Broken{"NameIsNumber", R"({"name":7})", "/objects/0/name"},
-        Broken{"ObjectIsArray", R"([1,2,3])", "/objects/0"},
-        Broken{"ChildrenIsText", R"({"children":"none"})", "/objects/0/children"},
-        Broken{"ComponentWithoutType", R"({"components":[{"picture":"x"}]})", "/objects/0/components/0"},
-        Broken{"ComponentFieldIsWrongType", R"({"components":[{"type":"Text","font_size":"big"}]})",
-               "/objects/0/components/0 (Text)"},
-        Broken{"CanvasReferenceZero", R"({"components":[{"type":"Canvas","reference":[0,0]}]})",
-               "/objects/0/components/0 (Canvas)"},
-        Broken{"CanvasReferenceHuge", R"({"components":[{"type":"Canvas","reference":[1e9,600]}]})",
-               "/objects/0/components/0 (Canvas)"},
-        Broken{"UnknownComponent", R"({"components":[{"type":"Hologram"}]})", "/objects/0/components/0"},
-        Broken{"NestedTooDeep", nested(100000), "nest deeper than 256"}));
+    ::testing::Values(Broken{"ActiveIsText", R"({"name":"A","active":"yes"})", "/objects/0/active"},
+                      Broken{"SizeIsText", R"({"name":"A"},{"size":["a",1]})", "/objects/1/size/0"},
+                      Broken{"SizeTooShort", R"({"size":[1]})", "/objects/0/size"},
+                      Broken{"HugePosition", R"({"children":[{"pos":[1e30,0]}]})", "/objects/0/children/0/pos/0"},
+                      Broken{"NegativeSize", R"({"size":[-5,5]})", "/objects/0/size/0"},
+                      Broken{"HugeScale", R"({"scale":[1e9,1]})", "/objects/0/scale/0"},
+                      Broken{"NameIsNumber", R"({"name":7})", "/objects/0/name"},
+                      Broken{"ObjectIsArray", R"([1,2,3])", "/objects/0"},
+                      Broken{"ChildrenIsText", R"({"children":"none"})", "/objects/0/children"},
+                      Broken{"ComponentWithoutType", R"({"components":[{"picture":"x"}]})", "/objects/0/components/0"},
+                      Broken{"ComponentFieldIsWrongType", R"({"components":[{"type":"Text","font_size":"big"}]})",
+                             "/objects/0/components/0 (Text)"},
+                      Broken{"CanvasReferenceZero", R"({"components":[{"type":"Canvas","reference":[0,0]}]})",
+                             "/objects/0/components/0 (Canvas)"},
+                      Broken{"CanvasReferenceHuge", R"({"components":[{"type":"Canvas","reference":[1e9,600]}]})",
+                             "/objects/0/components/0 (Canvas)"},
+                      Broken{"UnknownComponent", R"({"components":[{"type":"Hologram"}]})", "/objects/0/components/0"},
+                      Broken{"NestedTooDeep", nested(100000), "nest deeper than 256"}));
 
 // Faults of the file as a whole: no file, not JSON, no object list. Each is one line naming the
 // file, and the running scene stays.

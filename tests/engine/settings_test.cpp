@@ -27,7 +27,9 @@ namespace {
 namespace settings = engine::settings;
 
 struct LogCapture {
-  LogCapture() { id = engine::log::add_sink([this](std::string_view l) { lines.emplace_back(l); }); }
+  LogCapture() {
+    id = engine::log::add_sink([this](std::string_view l) { lines.emplace_back(l); });
+  }
   ~LogCapture() { engine::log::remove_sink(id); }
   std::vector<std::string> lines;
   int id;
@@ -122,14 +124,15 @@ TEST_F(SettingsFile, AMissingFileChangesNothingAndSaysNothing) {
 // line without '=' (or with nothing before it) is named with its line number and skipped, and a
 // value out of range keeps the one in use. The lines after a bad one still count.
 TEST_F(SettingsFile, EachLineStandsAlone) {
-  write("# a comment\n"
-        "\n"
-        "   \n"
-        "  time.fixed_step = 0.04  \r\n"
-        "no equals sign\n"
-        "=0.5\n"
-        "net.timeout_seconds=0\n"
-        "net.max_reply_bytes=2048\n");
+  write(
+      "# a comment\n"
+      "\n"
+      "   \n"
+      "  time.fixed_step = 0.04  \r\n"
+      "no equals sign\n"
+      "=0.5\n"
+      "net.timeout_seconds=0\n"
+      "net.max_reply_bytes=2048\n");
   LogCapture log;
   EXPECT_TRUE(settings::load_file(file_));
   EXPECT_EQ(settings::get(settings::kFixedStep), "0.04");
@@ -169,9 +172,9 @@ TEST_F(SettingsFile, CommandLineFaultsAreNamedInOneLine) {
   for (const Case& c : {Case{"--settings " + missing, 2, "settings: " + missing + " does not exist"},
                         Case{"--set no.such.key=1", 0, "settings: unknown key no.such.key; ignored"}}) {
     std::string output;
-    const int rc = testing_support::run_command(std::string(ESCAPE_BIN) + " --headless --frames 1 --data-dir " +
-                                                    (dir_ / "data").string() + " " + c.args,
-                                                &output);
+    const int rc = testing_support::run_command(
+        std::string(ESCAPE_BIN) + " --headless --frames 1 --data-dir " + (dir_ / "data").string() + " " + c.args,
+        &output);
     EXPECT_EQ(rc, c.exit_status) << c.args << "\n" << output;
     EXPECT_EQ(output, c.line + "\n") << c.args;
   }

@@ -35,9 +35,7 @@ Rgb Shot::at(int x, int y) const {
   return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
 }
 
-Rgb Shot::at(engine::Vec2 p) const {
-  return at(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
-}
+Rgb Shot::at(engine::Vec2 p) const { return at(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y))); }
 
 bool write_png(const std::string& path, int width, int height, const std::function<Rgb(int, int)>& colour) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -63,13 +63,13 @@ TEST_F(SystemFontsTest, FoldersComeFromTheConfigurationAndItsIncludes) {
 </fontconfig>
 )");
   write(root_ / "etc/conf.d/20-second.conf", "<fontconfig><dir>" + r + "/second</dir></fontconfig>");
-  write(root_ / "etc/conf.d/10-first.conf", "<fontconfig><dir>" + r + "/first</dir><dir>" + r +
-                                                "/share/fonts</dir></fontconfig>");
+  write(root_ / "etc/conf.d/10-first.conf",
+        "<fontconfig><dir>" + r + "/first</dir><dir>" + r + "/share/fonts</dir></fontconfig>");
   write(root_ / "etc/conf.d/README", "<dir>/not/a/conf/file</dir>");
   setenv("FONTCONFIG_FILE", (root_ / "etc/fonts.conf").c_str(), 1);
 
-  const std::vector<std::string> expected = {r + "/share/fonts", r + "/home/.local/share/fonts", r + "/home/.fonts",
-                                             r + "/a&b", r + "/first", r + "/second"};
+  const std::vector<std::string> expected = {
+      r + "/share/fonts", r + "/home/.local/share/fonts", r + "/home/.fonts", r + "/a&b", r + "/first", r + "/second"};
   EXPECT_EQ(engine::platform::font_folders(), expected);
 
   setenv("FONTCONFIG_FILE", (root_ / "nothing.conf").c_str(), 1);

@@ -90,9 +90,9 @@ TEST(System, OpenUrlGoesToThePlatformAndItsRefusalToTheLog) {
   EXPECT_EQ(lines, (std::vector<std::string>{"open url: market://details?id=x cannot be opened on this system; "
                                              "opening https://play.google.com/store/apps/details?id=x instead",
                                              "open url https://example.org/c failed: no opener"}));
-  EXPECT_EQ(platform.opened_urls, (std::vector<std::string>{"https://example.org/b",
-                                                            "https://play.google.com/store/apps/details?id=x",
-                                                            "market://details?id=x", "https://example.org/c"}));
+  EXPECT_EQ(platform.opened_urls,
+            (std::vector<std::string>{"https://example.org/b", "https://play.google.com/store/apps/details?id=x",
+                                      "market://details?id=x", "https://example.org/c"}));
 }
 
 TEST(System, FactsAreFilledIn) {

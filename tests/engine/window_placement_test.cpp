@@ -26,21 +26,19 @@ class WindowPlacementTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   // Runs the replay's lines in a window; returns the sizes of the shots it took, in order.
-  std::vector<std::pair<int, int>> play(const std::string& args,
-                                        const std::vector<std::string>& lines) {
+  std::vector<std::pair<int, int>> play(const std::string& args, const std::vector<std::string>& lines) {
     const std::string replay = (dir_ / "r.replay").string();
     std::ofstream out(replay);
     int shots = 0;
     for (const auto& l : lines)
-      out << (l == "shot" ? "shot " + (dir_ / (std::to_string(shots++) + ".png")).string() : l)
-          << "\n";
+      out << (l == "shot" ? "shot " + (dir_ / (std::to_string(shots++) + ".png")).string() : l) << "\n";
     out.close();
     std::string output;
     int rc = testing_support::run_command(
         "env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
         "LSAN_OPTIONS=detect_leaks=0 " ESCAPE_BIN " --data-dir " +
-            (dir_ / "data").string() + " --content " ESCAPE_FIXTURES_DIR "/draw --scene Chips " +
-            args + " --replay " + replay,
+            (dir_ / "data").string() + " --content " ESCAPE_FIXTURES_DIR "/draw --scene Chips " + args + " --replay " +
+            replay,
         &output);
     EXPECT_EQ(rc, 0) << output;
     std::vector<std::pair<int, int>> sizes;
@@ -66,8 +64,7 @@ TEST_F(WindowPlacementTest, FullScreenKeysAndTheSizeLastUsed) {
   if (first[0] != window) GTEST_SKIP() << "the display gave the window another size";
   const auto full = first[1];
   EXPECT_GT(full.first * full.second, window.first * window.second) << "F11 fills the screen";
-  EXPECT_EQ(kept(), "width=700\nheight=450\nfullscreen=1\n")
-      << "the window's own size is kept, not the screen's";
+  EXPECT_EQ(kept(), "width=700\nheight=450\nfullscreen=1\n") << "the window's own size is kept, not the screen's";
 
   // No size on the command line: the last state, full screen; Alt+Enter leaves it for the
   // window's own size.

@@ -396,7 +396,8 @@ TEST_F(WindowTest, TabMovesAFocusRingThatEnterPresses) {
   EXPECT_EQ(window_->frames_presented(), drawn + 5) << "each move of the ring is drawn";
   // Every control once, in reading order, then round again.
   EXPECT_EQ(ring.front(), ring.back());
-  EXPECT_EQ(std::set<std::string>(ring.begin(), ring.end()), (std::set<std::string>{"Mouse", "Touch", "Copy", "Field"}));
+  EXPECT_EQ(std::set<std::string>(ring.begin(), ring.end()),
+            (std::set<std::string>{"Mouse", "Touch", "Copy", "Field"}));
   while (engine::ui::focused_control()->name() != "Touch") {
     push_key(SDLK_TAB);
     pump();
@@ -466,7 +467,8 @@ TEST_P(WindowedReplayTest, ShotMatchesTheHeadlessOne) {
   // Filtering and glyph edges may differ a little between renderers; shapes may not.
   int off = 0;
   for (int y = 0; y < headless.height(); ++y)
-    for (int x = 0; x < headless.width(); ++x) off += testing_support::distance(window.at(x, y), headless.at(x, y)) > 48;
+    for (int x = 0; x < headless.width(); ++x)
+      off += testing_support::distance(window.at(x, y), headless.at(x, y)) > 48;
   EXPECT_LE(off, headless.width() * headless.height() / 200) << off << " pixels differ";
 }
 
@@ -480,9 +482,9 @@ INSTANTIATE_TEST_SUITE_P(Renderers, WindowedReplayTest,
 TEST(WindowWithoutDisplay, ExitsWithStatusTwoAndOneLine) {
   fs::path data = fs::temp_directory_path() / ("escape-no-display-" + std::to_string(::getpid()));
   std::string out;
-  int rc = testing_support::run_command("env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER " ESCAPE_BIN
-                                        " --data-dir " + data.string(),
-                                        &out);
+  int rc = testing_support::run_command(
+      "env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER " ESCAPE_BIN " --data-dir " + data.string(),
+      &out);
   std::error_code ec;
   fs::remove_all(data, ec);
   EXPECT_EQ(rc, 2);

@@ -19,10 +19,18 @@ using engine::World;
 struct Probe : engine::Behaviour {
   std::vector<std::string>* events = nullptr;
   int value = 0;
-  void awake() override { if (events) events->push_back(object().name() + ".awake"); }
-  void start() override { if (events) events->push_back(object().name() + ".start"); }
-  void on_destroy() override { if (events) events->push_back(object().name() + ".destroy"); }
-  void update() override { if (events) events->push_back(object().name() + ".update"); }
+  void awake() override {
+    if (events) events->push_back(object().name() + ".awake");
+  }
+  void start() override {
+    if (events) events->push_back(object().name() + ".start");
+  }
+  void on_destroy() override {
+    if (events) events->push_back(object().name() + ".destroy");
+  }
+  void update() override {
+    if (events) events->push_back(object().name() + ".update");
+  }
 };
 
 class WorldTest : public ::testing::Test {
@@ -161,8 +169,8 @@ TEST_F(WorldTest, HitTestTakesTheTopmostGraphicAndRespectsNestedMasks) {
   EXPECT_EQ(&at(30, 0)->object(), &high);
   EXPECT_EQ(&at(-40, 0)->object(), &low);
   EXPECT_EQ(&at(-140, 0)->object(), &sheet);  // inside both masks
-  EXPECT_EQ(at(-90, 0), nullptr);              // the sheet goes on, but the inner mask clips it
-  EXPECT_EQ(&at(-160, 0)->object(), &outer);   // outside the inner mask: the outer window itself
+  EXPECT_EQ(at(-90, 0), nullptr);             // the sheet goes on, but the inner mask clips it
+  EXPECT_EQ(&at(-160, 0)->object(), &outer);  // outside the inner mask: the outer window itself
   engine::WorldRect v = engine::ui::visible_rect(sheet);
   EXPECT_FLOAT_EQ(v.min_x, -150 + 200);
   EXPECT_FLOAT_EQ(v.max_x, -125 + 200);
@@ -258,7 +266,8 @@ TEST_F(WorldTest, AThrowingHookIsLoggedOnceAndTheFrameGoesOn) {
     EXPECT_EQ(Thrower::updates, 4) << "a destroyed object has no more frames";
     const std::size_t expected = std::string(hook) == "update" ? 4 : 2;
     EXPECT_EQ(lines.size(), expected) << hook;
-    for (const std::string& l : lines) EXPECT_NE(l.find(std::string(hook) + " failed: broken " + hook), std::string::npos) << l;
+    for (const std::string& l : lines)
+      EXPECT_NE(l.find(std::string(hook) + " failed: broken " + hook), std::string::npos) << l;
     EXPECT_NE(lines.front().find("Thrower on \"T\""), std::string::npos) << lines.front();
   }
   engine::log::remove_sink(sink);
@@ -268,9 +277,14 @@ TEST_F(WorldTest, AThrowingHookIsLoggedOnceAndTheFrameGoesOn) {
 TEST_F(WorldTest, SceneBindingsCallMethodsWithTheirArguments) {
   engine::Registry& reg = engine::Registry::get();
   reg.add_type<Target>("Target");
-  reg.add_method<Target>("Target", "Int", [](Target& t, const engine::Arg& a) { t.got.push_back("i" + std::to_string(engine::arg_int(a))); });
-  reg.add_method<Target>("Target", "Float", [](Target& t, const engine::Arg& a) { t.got.push_back("f" + std::to_string(engine::arg_float(a))); });
-  reg.add_method<Target>("Target", "Text", [](Target& t, const engine::Arg& a) { t.got.push_back("s" + engine::arg_string(a)); });
+  reg.add_method<Target>("Target", "Int", [](Target& t, const engine::Arg& a) {
+    t.got.push_back("i" + std::to_string(engine::arg_int(a)));
+  });
+  reg.add_method<Target>("Target", "Float", [](Target& t, const engine::Arg& a) {
+    t.got.push_back("f" + std::to_string(engine::arg_float(a)));
+  });
+  reg.add_method<Target>("Target", "Text",
+                         [](Target& t, const engine::Arg& a) { t.got.push_back("s" + engine::arg_string(a)); });
   reg.add_method<Target>("Target", "Slider", [](Target& t, const engine::Arg& a) {
     auto* s = engine::arg_control<engine::Slider>(a);
     t.got.push_back(s ? "c" + std::to_string(s->value()) : "none");
@@ -341,8 +355,8 @@ TEST_F(WorldTest, AWaitEndsInTheFrameThatReachesItsTime) {
     int frames;  // frames until it ends, the one it starts in first
   };
   const Case cases[] = {
-      {0.05f, 0.05f, 1}, {0.06f, 0.05f, 2}, {0.1f, 0.05f, 2}, {0.05f, 1 / 60.0f, 3},
-      {0.051f, 1 / 60.0f, 4}, {1.5f, 0.5f, 3}, {0.0f, 1 / 60.0f, 1},
+      {0.05f, 0.05f, 1},      {0.06f, 0.05f, 2}, {0.1f, 0.05f, 2},     {0.05f, 1 / 60.0f, 3},
+      {0.051f, 1 / 60.0f, 4}, {1.5f, 0.5f, 3},   {0.0f, 1 / 60.0f, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("wait " + std::to_string(c.wait) + " s in frames of " + std::to_string(c.frame) + " s");
@@ -374,7 +388,8 @@ TEST_F(WorldTest, ToggleGroupStaysExclusive) {
     ts.push_back(&t);
   }
   std::vector<std::string> changes;
-  for (auto* t : ts) t->change_listeners.push_back([&, t](bool on) { changes.push_back(t->object().name() + (on ? "+" : "-")); });
+  for (auto* t : ts)
+    t->change_listeners.push_back([&, t](bool on) { changes.push_back(t->object().name() + (on ? "+" : "-")); });
   ts[0]->set_is_on(true);
   ts[2]->set_is_on(true);
   EXPECT_FALSE(ts[0]->is_on());

@@ -117,13 +117,14 @@ TEST(ComObj, SoundsByName) {
   EXPECT_FALSE(c.audioPlayBGM("no_such_music"));
   EXPECT_EQ(c.myAudioClip, nullptr);
   const std::string content = engine::res::content_dir();
-  EXPECT_EQ(h.log_lines(), (std::vector<std::string>{
-                               "missing sound Audio/no_such_music: no Audio/no_such_music.wav or "
-                               "Audio/no_such_music.ogg in " + content,
-                               "No Sound File ERROR: Audio/no_such_music"}));
+  EXPECT_EQ(h.log_lines(), (std::vector<std::string>{"missing sound Audio/no_such_music: no Audio/no_such_music.wav or "
+                                                     "Audio/no_such_music.ogg in " +
+                                                         content,
+                                                     "No Sound File ERROR: Audio/no_such_music"}));
   EXPECT_FALSE(c.audioPlaySE("no_such_sound"));
   EXPECT_EQ(h.log_lines(), std::vector<std::string>{"missing sound Audio/no_such_sound: no Audio/no_such_sound.wav "
-                                                    "or Audio/no_such_sound.ogg in " + content});
+                                                    "or Audio/no_such_sound.ogg in " +
+                                                    content});
   EXPECT_FALSE(c.audioPlaySE("no_such_sound"));
   EXPECT_TRUE(h.log_lines().empty()) << "a missing file is named once";
   h.sounds();

@@ -20,9 +20,7 @@ namespace {
 
 using testing_support::Harness;
 
-std::string effects_dir() {
-  return testing_support::fixtures_dir() + "/items";
-}
+std::string effects_dir() { return testing_support::fixtures_dir() + "/items"; }
 
 int count_named(const std::string& name) {
   int n = 0;
@@ -48,9 +46,7 @@ struct OverlayCase {
   int frames;  // lifetime at 60 frames per second: whole 0.2 s steps of 12 frames
 };
 
-void PrintTo(const OverlayCase& c, std::ostream* os) {
-  *os << c.ms << " s";
-}
+void PrintTo(const OverlayCase& c, std::ostream* os) { *os << c.ms << " s"; }
 
 class OverlayLifetime : public ::testing::TestWithParam<OverlayCase> {};
 
@@ -69,8 +65,7 @@ TEST_P(OverlayLifetime, StaysForWholeStepsReachingTheDisplayTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayTimes, OverlayLifetime,
-                         ::testing::Values(OverlayCase{1.5f,
-                                                       8 * 12},  // 1.6 s, count ends 1.6000001
+                         ::testing::Values(OverlayCase{1.5f, 8 * 12},  // 1.6 s, count ends 1.6000001
                                            OverlayCase{1.0f, 5 * 12},  // exactly five steps
                                            OverlayCase{0.0f, 1},       // gone at its first step
                                            OverlayCase{-1.0f, 1}));

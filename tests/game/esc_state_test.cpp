@@ -38,25 +38,23 @@ TEST_P(BitFlags, OrAndCheck) {
   EXPECT_EQ(EscapeState::pu_bitflg_chk_and(c.flags, c.bit), c.is_set);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BitFlags,
-    ::testing::Values(BitCase{0, 0, 1, false},              //
-                      BitCase{5, 1, 7, false},              //
-                      BitCase{5, 2, 5, true},               // already set: unchanged
-                      BitCase{512, 9, 512, true},           //
-                      BitCase{511, 9, 1023, false},         // lower bits do not count
-                      BitCase{1023, 0, 1023, true},         //
-                      BitCase{0, 30, 1 << 30, false},       // highest plain bit
-                      BitCase{1 << 30, 30, 1 << 30, true},  //
-                      BitCase{-1, 31, -1, false},           // sign bit: never "greater than 0"
-                      BitCase{7, -1, 7, false}));           // negative bit: no bit at all
+INSTANTIATE_TEST_SUITE_P(Cases, BitFlags,
+                         ::testing::Values(BitCase{0, 0, 1, false},              //
+                                           BitCase{5, 1, 7, false},              //
+                                           BitCase{5, 2, 5, true},               // already set: unchanged
+                                           BitCase{512, 9, 512, true},           //
+                                           BitCase{511, 9, 1023, false},         // lower bits do not count
+                                           BitCase{1023, 0, 1023, true},         //
+                                           BitCase{0, 30, 1 << 30, false},       // highest plain bit
+                                           BitCase{1 << 30, 30, 1 << 30, true},  //
+                                           BitCase{-1, 31, -1, false},           // sign bit: never "greater than 0"
+                                           BitCase{7, -1, 7, false}));           // negative bit: no bit at all
 
 TEST(EscState, FreshStateHoldsZerosAndNoAnswers) {
   auto s = std::make_unique<EscapeState>();
   for (const pu_EscVars& e : s->pu_escvs) {
     EXPECT_EQ(e.act_roomNo, 0);
-    for (const roomsVars& r : e.roomsvs)
-      EXPECT_EQ(r.arrow, (std::array<std::int8_t, 4>{0, 0, 0, 0}));
+    for (const roomsVars& r : e.roomsvs) EXPECT_EQ(r.arrow, (std::array<std::int8_t, 4>{0, 0, 0, 0}));
     for (const actsVars& a : e.actsvs) {
       EXPECT_EQ(a.sts, 0);
       EXPECT_EQ(a.click_bit_sts, 0);

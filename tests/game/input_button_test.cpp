@@ -12,9 +12,7 @@ namespace {
 std::string button(int input, int b) {
   return "Input_Btn_" + two(input) + "_" + two(b) + "_Mask/Input_BtnAreaObject/Input_Btn_RI";
 }
-std::string ok_button(int input) {
-  return "Input_Btn_" + two(input) + "_OK_Mask/Input_BtnAreaObject/Input_Btn_RI";
-}
+std::string ok_button(int input) { return "Input_Btn_" + two(input) + "_OK_Mask/Input_BtnAreaObject/Input_Btn_RI"; }
 
 void open_input(StageScene& s, int input) {
   s.mgr().Button_InputPanelShow(static_cast<std::int8_t>(input));

@@ -54,13 +54,9 @@ struct Refusal {
   bool message;  // "Full Item now!!" shown
 };
 
-void fill_all(StageScene& s) {
-  s.hold({0, 1, 2, 3, 4, 5, 6});
-}
+void fill_all(StageScene& s) { s.hold({0, 1, 2, 3, 4, 5, 6}); }
 
-void PrintTo(const Refusal& r, std::ostream* os) {
-  *os << r.what;
-}
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
 
 class InventoryRefusal : public ::testing::TestWithParam<Refusal> {};
 
@@ -82,36 +78,35 @@ TEST_P(InventoryRefusal, ChangesNothingAndTellsThePlayerOnlyWhenFull) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, InventoryRefusal,
-    ::testing::Values(Refusal{"already held, inventory full", fill_all, true, 3, -1, false},
-                      Refusal{"a slot already names the item",
-                              [](StageScene& s) {
-                                s.hold({0});
-                                s.com().pu_itemtblvs[3].sts =
-                                    8;  // records out of step: item 8 is not held
-                              },
-                              true, 8, -2, false},
-                      Refusal{"all seven slots full", fill_all, true, 9, -3, true},
-                      Refusal{"not held", [](StageScene& s) { s.hold({0}); }, false, 1, -1, false},
-                      Refusal{"held but in no slot",
-                              [](StageScene& s) {
-                                s.hold({0});
-                                s.item(0).itemtbl_no = -1;
-                              },
-                              false, 0, -2, false},
-                      Refusal{"its slot holds another item",
-                              [](StageScene& s) {
-                                s.hold({0, 1});
-                                s.item(0).itemtbl_no = 1;
-                              },
-                              false, 0, -3, false}),
-    [](const auto& info) {
-      std::string n = info.param.what;
-      for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Codes, InventoryRefusal,
+                         ::testing::Values(Refusal{"already held, inventory full", fill_all, true, 3, -1, false},
+                                           Refusal{"a slot already names the item",
+                                                   [](StageScene& s) {
+                                                     s.hold({0});
+                                                     s.com().pu_itemtblvs[3].sts =
+                                                         8;  // records out of step: item 8 is not held
+                                                   },
+                                                   true, 8, -2, false},
+                                           Refusal{"all seven slots full", fill_all, true, 9, -3, true},
+                                           Refusal{"not held", [](StageScene& s) { s.hold({0}); }, false, 1, -1, false},
+                                           Refusal{"held but in no slot",
+                                                   [](StageScene& s) {
+                                                     s.hold({0});
+                                                     s.item(0).itemtbl_no = -1;
+                                                   },
+                                                   false, 0, -2, false},
+                                           Refusal{"its slot holds another item",
+                                                   [](StageScene& s) {
+                                                     s.hold({0, 1});
+                                                     s.item(0).itemtbl_no = 1;
+                                                   },
+                                                   false, 0, -3, false}),
+                         [](const auto& info) {
+                           std::string n = info.param.what;
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
 
 TEST(InventoryGetDel, RemovingTheSelectedItemLeavesTheSelection) {
   StageScene s;

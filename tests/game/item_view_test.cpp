@@ -12,14 +12,10 @@
 namespace game::items_test {
 namespace {
 
-const char* const kDelCheck =
-    "Esc_ItemClickBaseListener lo_clickrtn() ★★★Have To Check★★★ pu_esc_item_del sts:";
-const char* const kGetCheck =
-    "Esc_ItemClickBaseListener lo_clickrtn() ★★★Have To Check★★★ pu_esc_item_get sts:";
+const char* const kDelCheck = "Esc_ItemClickBaseListener lo_clickrtn() ★★★Have To Check★★★ pu_esc_item_del sts:";
+const char* const kGetCheck = "Esc_ItemClickBaseListener lo_clickrtn() ★★★Have To Check★★★ pu_esc_item_get sts:";
 
-nlohmann::json state_of(StageScene& s) {
-  return to_json(static_cast<const EscapeState&>(s.com()));
-}
+nlohmann::json state_of(StageScene& s) { return to_json(static_cast<const EscapeState&>(s.com())); }
 
 // Opens the view on `item` and lets the panel slide in.
 void view(StageScene& s, int item) {
@@ -77,9 +73,7 @@ struct Quiet {
   int counter_24;
 };
 
-void PrintTo(const Quiet& q, std::ostream* os) {
-  *os << q.what;
-}
+void PrintTo(const Quiet& q, std::ostream* os) { *os << q.what; }
 
 class ItemViewQuiet : public ::testing::TestWithParam<Quiet> {};
 
@@ -103,14 +97,13 @@ TEST_P(ItemViewQuiet, ChangesNothing) {
   EXPECT_TRUE(s.h.log_lines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ItemViewQuiet,
-    ::testing::Values(Quiet{"AreaOfAnItemNotShown", 1, {5, 8, 0}, 0, 8, 0, 5, 0, 0},
-                      Quiet{"CounterNotAt3", 0, {3, 1}, 1, 3, 0, 3, 0, 2},
-                      Quiet{"CounterAbove3", 0, {5, 1}, 1, 5, 0, 5, 0, 4},
-                      Quiet{"Stage1WantsItem4NotItem2", 1, {1, 2}, 2, 1, 1, 1, 1, 0},
-                      Quiet{"NoRowForTheState", 2, {9, 2}, 2, 9, 3, 9, 3, 0}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, ItemViewQuiet,
+                         ::testing::Values(Quiet{"AreaOfAnItemNotShown", 1, {5, 8, 0}, 0, 8, 0, 5, 0, 0},
+                                           Quiet{"CounterNotAt3", 0, {3, 1}, 1, 3, 0, 3, 0, 2},
+                                           Quiet{"CounterAbove3", 0, {5, 1}, 1, 5, 0, 5, 0, 4},
+                                           Quiet{"Stage1WantsItem4NotItem2", 1, {1, 2}, 2, 1, 1, 1, 1, 0},
+                                           Quiet{"NoRowForTheState", 2, {9, 2}, 2, 9, 3, 9, 3, 0}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ItemView, TheCounterRowsKeepTheSelection) {
   StageScene s;
@@ -169,9 +162,7 @@ struct TurnInto {
   std::vector<std::string> sounds;
 };
 
-void PrintTo(const TurnInto& t, std::ostream* os) {
-  *os << "stage " << t.game;
-}
+void PrintTo(const TurnInto& t, std::ostream* os) { *os << "stage " << t.game; }
 
 class ItemViewTurnsInto8 : public ::testing::TestWithParam<TurnInto> {};
 
@@ -194,8 +185,7 @@ TEST_P(ItemViewTurnsInto8, Item5InState2LeavesItsSlotToItem8) {
   EXPECT_EQ(s.h.sounds(), GetParam().sounds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, ItemViewTurnsInto8,
-                         ::testing::Values(TurnInto{1, {"se_ItemGet"}}, TurnInto{2, {}}));
+INSTANTIATE_TEST_SUITE_P(Stages, ItemViewTurnsInto8, ::testing::Values(TurnInto{1, {"se_ItemGet"}}, TurnInto{2, {}}));
 
 TEST(ItemView, AFailedGainAfterTheRemovalKeepsTheRemoval) {
   StageScene s;

@@ -47,8 +47,7 @@ class StageScene {
 
   // Puts the items into the inventory in this order (lowest empty slot each time).
   void hold(std::initializer_list<int> items) {
-    for (int n : items)
-      ASSERT_EQ(com().pu_esc_item_get(static_cast<std::int8_t>(n)), 0) << "item " << n;
+    for (int n : items) ASSERT_EQ(com().pu_esc_item_get(static_cast<std::int8_t>(n)), 0) << "item " << n;
   }
   void select(int n) { mgr().pu_Esc_Itemtbl_Select(item(n).itemtbl_no); }
 

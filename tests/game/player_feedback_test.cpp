@@ -35,9 +35,7 @@ engine::Object& named(const std::string& name) {
   return *o;
 }
 
-std::string text_of(const std::string& name) {
-  return named(name).get<engine::Text>()->text;
-}
+std::string text_of(const std::string& name) { return named(name).get<engine::Text>()->text; }
 
 // A built stage scene, started as the title would start it.
 struct Stage {
@@ -47,9 +45,7 @@ struct Stage {
     h.sounds();
   }
   ComObj& com() { return *ComObj::singleton; }
-  game::actsVars& act(int a) {
-    return com().current_stage().actsvs.at(static_cast<std::size_t>(a));
-  }
+  game::actsVars& act(int a) { return com().current_stage().actsvs.at(static_cast<std::size_t>(a)); }
   // A tap that reached the click area, whichever chip shows.
   void fire(int action, int click) {
     char path[64];
@@ -72,8 +68,7 @@ TEST(PlayerFeedback, AWrongCodeShakesThePanelBackToExactlyWhereItRests) {
   s.h.frames(kPanelFrames);
   engine::Object& body = named("InputPanel_Body");
   const engine::Vec3 rest = body.local_position;
-  const engine::Vec2 wheel =
-      engine::ui::visible_rect(*engine::World::get().find_path(kWheel0)).center();
+  const engine::Vec2 wheel = engine::ui::visible_rect(*engine::World::get().find_path(kWheel0)).center();
 
   ASSERT_EQ(s.h.tap(kOk), "");
   EXPECT_EQ(s.h.sounds(), std::vector<std::string>{"se_NumberSet"});
@@ -135,8 +130,7 @@ struct ClearCase {
 };
 
 void clear_stage(Stage& s, const ClearCase& c) {
-  for (const game::ReleaseCounter& k : game::release_counters(c.stage))
-    s.act(k.action).sts = k.needed;
+  for (const game::ReleaseCounter& k : game::release_counters(c.stage)) s.act(k.action).sts = k.needed;
   s.act(c.exit_action).sts = static_cast<std::int8_t>(c.exit_state);
   s.fire(c.exit_action, c.exit_click);
   ASSERT_TRUE(named("GameoverPanel").get<engine::Animator>()->get_bool("isShow"));

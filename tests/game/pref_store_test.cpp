@@ -148,8 +148,7 @@ TEST_F(PrefStoreTest, SameValueInAnotherMillisecondIsAnotherCipherText) {
   PrefStore::SaveFloat("SndSEVolume", 0.5f);
   const std::string first = *stored("SndSEVolume");
   const int ms = engine::sys::local_millisecond();
-  while (engine::sys::local_millisecond() == ms) {
-  }
+  while (engine::sys::local_millisecond() == ms) {}
   PrefStore::SaveFloat("SndSEVolume", 0.5f);
   EXPECT_NE(*stored("SndSEVolume"), first);
   EXPECT_EQ(PrefStore::LoadFloat("SndSEVolume", 1), 0.5f);
@@ -162,7 +161,7 @@ TEST_F(PrefStoreTest, FirstLoadStoresItsDefault) {
   EXPECT_EQ(Enc::DecryptString(*entry).substr(5), "SndBg1");
   reopen();
   EXPECT_EQ(PrefStore::LoadFloat("SndBgmVolume", 0.25f), 1.0f);  // the stored one, not the new default
-  EXPECT_EQ(stored("SndBgmVolume"), entry);                     // and not rewritten
+  EXPECT_EQ(stored("SndBgmVolume"), entry);                      // and not rewritten
 
   EXPECT_EQ(PrefStore::LoadBool("GamePad", false), false);
   EXPECT_EQ(Enc::DecryptString(*stored("GamePad")).substr(5), "GamePFalse");
@@ -193,7 +192,7 @@ TEST_F(PrefStoreTest, UnreadableStoredValueGivesDefaultAndOneLogLine) {
   const Case cases[] = {
       {"not Base64", "not*base64"},
       {"Base64 of 15 bytes", "AAAAAAAAAAAAAAAAAAAA"},
-      {"bad padding", "228lqD54It8qwDf51Lu16A=="},   // a block ending in 0x00
+      {"bad padding", "228lqD54It8qwDf51Lu16A=="},          // a block ending in 0x00
       {"shorter than header", "+f+TngR6of/91GrjTTb4jA=="},  // "123456789"
   };
   for (const auto& c : cases) {
@@ -231,23 +230,29 @@ TEST(PrefStoreText, NumbersAndBooleansHaveOneInvariantForm) {
 
 TEST(PrefStoreText, ParsingAcceptsOnlyItsType) {
   const std::pair<const char*, std::optional<int>> ints[] = {
-      {"2", 2},           {"-1", -1},          {"+5", 5},          {"", std::nullopt},
-      {" 5", std::nullopt}, {"5 ", std::nullopt}, {"1.0", std::nullopt}, {"0x10", std::nullopt},
-      {"+-1", std::nullopt}, {"2147483648", std::nullopt},
+      {"2", 2},
+      {"-1", -1},
+      {"+5", 5},
+      {"", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"1.0", std::nullopt},
+      {"0x10", std::nullopt},
+      {"+-1", std::nullopt},
+      {"2147483648", std::nullopt},
   };
   for (const auto& [text, value] : ints) EXPECT_EQ(PrefStore::ParseInt(text), value) << text;
 
   const std::pair<const char*, std::optional<float>> floats[] = {
-      {"0.5", 0.5f},          {"1", 1.0f},           {"-.25", -0.25f},      {"+2", 2.0f},
-      {"1e-07", 1e-7f},       {"0,5", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
-      {"", std::nullopt},     {"1e99", std::nullopt}, {"0x1p3", std::nullopt},
+      {"0.5", 0.5f},           {"1", 1.0f},           {"-.25", -0.25f},      {"+2", 2.0f},       {"1e-07", 1e-7f},
+      {"0,5", std::nullopt},   {"nan", std::nullopt}, {"inf", std::nullopt}, {"", std::nullopt}, {"1e99", std::nullopt},
+      {"0x1p3", std::nullopt},
   };
   for (const auto& [text, value] : floats) EXPECT_EQ(PrefStore::ParseFloat(text), value) << text;
 
   const std::pair<const char*, std::optional<bool>> bools[] = {
-      {"True", true},  {"False", false},        {" TRUE\t", true},    {"\nfalse  ", false},
-      {"tRuE", true},  {"yes", std::nullopt},   {"1", std::nullopt}, {"", std::nullopt},
-      {"Tru e", std::nullopt},
+      {"True", true},        {"False", false},    {" TRUE\t", true},  {"\nfalse  ", false},    {"tRuE", true},
+      {"yes", std::nullopt}, {"1", std::nullopt}, {"", std::nullopt}, {"Tru e", std::nullopt},
   };
   for (const auto& [text, value] : bools) EXPECT_EQ(PrefStore::ParseBool(text), value) << text;
 }

@@ -12,7 +12,9 @@
 namespace {
 namespace fs = std::filesystem;
 
-std::string nest(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
+std::string nest(int depth) {
+  return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+}
 
 struct Outcome {
   int status = -1;

@@ -88,8 +88,7 @@ TEST_P(RuleDispatchBadNames, EndTheTapAndKeepTheLastClick) {
 
 INSTANTIATE_TEST_SUITE_P(Names, RuleDispatchBadNames,
                          ::testing::Values(BadName{"Act013_Mask", "Click0_RI"},  // one digit: "0_"
-                                           BadName{"Act13_Mask",
-                                                   "Click00_RI"},  // two digits: "13_"
+                                           BadName{"Act13_Mask", "Click00_RI"},  // two digits: "13_"
                                            BadName{"ActABC_Mask", "Click00_RI"},
                                            BadName{"Act200_Mask", "Click00_RI"},  // beyond 8 bits
                                            BadName{"Act013_Mask", "Click"}));     // too short

@@ -45,17 +45,14 @@ class RuleScene {
   // A player's tap on click area `click` of action `act`, turning to the action's room first
   // (which closes temporary views, as any room change does). "" when it reached the area.
   std::string tap(int act, int click) {
-    if (st().act_roomNo != room_of(act) || cv().actv_zoomNo >= 0)
-      mgr().pu_Esc_RoomMove(room_of(act));
+    if (st().act_roomNo != room_of(act) || cv().actv_zoomNo >= 0) mgr().pu_Esc_RoomMove(room_of(act));
     return h.tap(click_path(act, click));
   }
   // A pointer-down straight to a click area, past the hit test (for areas the scene hides).
   void fire(engine::Object& area) { area.get<engine::EventTrigger>()->pointer_down({}); }
   void fire(int act, int click) { fire(obj(click_path(act, click))); }
 
-  void give(int item) {
-    ASSERT_EQ(com().pu_esc_item_get(static_cast<std::int8_t>(item)), 0) << "item " << item;
-  }
+  void give(int item) { ASSERT_EQ(com().pu_esc_item_get(static_cast<std::int8_t>(item)), 0) << "item " << item; }
   void select(int item) { mgr().pu_Esc_Itemtbl_Select(it(item).itemtbl_no); }
   void solve(int input) { st().inputsvs.at(static_cast<std::size_t>(input)).sts = -1; }
   // Turns to the action's room and shows chip `chip` of it for the moment, as an earlier tap on
@@ -88,17 +85,13 @@ class RuleScene {
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
   }
-  engine::Object& sheet(int act) {
-    return *mgr().pu_My_ActAreaObject_trns.at(static_cast<std::size_t>(act));
-  }
+  engine::Object& sheet(int act) { return *mgr().pu_My_ActAreaObject_trns.at(static_cast<std::size_t>(act)); }
   // The chip an action's sheet shows now.
   int chip_shown(int act) {
     const actsVars& a = this->act(act);
     return static_cast<int>((a.initial_x - sheet(act).local_position.x) / a.width + 0.5f);
   }
-  bool shown(const std::string& panel) {
-    return obj(panel).get<engine::Animator>()->get_bool("isShow");
-  }
+  bool shown(const std::string& panel) { return obj(panel).get<engine::Animator>()->get_bool("isShow"); }
   // "GmLev" as stored, "-" when nothing is (a missing key loads, and is kept, as its default).
   std::string stored_progress() { return PrefStore::LoadString("GmLev", "-"); }
 

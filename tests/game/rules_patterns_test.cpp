@@ -56,10 +56,8 @@ TEST(CodeLockedBox, AFullInventoryLeavesTheItemForAnotherTry) {
   ASSERT_EQ(s.tap(13, 0), "");
   s.sounds();
   ASSERT_EQ(s.tap(13, 5), "");
-  EXPECT_THAT(
-      s.log(),
-      ElementsAre(
-          "Esc_ActClickBaseListener lo_clickrtn() ★★★Have To Check★★★ pu_esc_item_get sts:-3"));
+  EXPECT_THAT(s.log(),
+              ElementsAre("Esc_ActClickBaseListener lo_clickrtn() ★★★Have To Check★★★ pu_esc_item_get sts:-3"));
   EXPECT_THAT(s.sounds(), IsEmpty());
   EXPECT_TRUE(s.shown("MsgPanel"));
   EXPECT_EQ(s.act(13).click_bit_sts, 0);
@@ -178,10 +176,8 @@ TEST_P(CageWithCode, OpensWithItsCodeAndRedrawsTheCounterOnlyWhereTheTableSays) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Cages, CageWithCode,
-                         ::testing::Values(CodeCage{1, 25, 1, 24, false},
-                                           CodeCage{1, 28, 7, 24, true},
-                                           CodeCage{2, 28, 4, 24, true},
-                                           CodeCage{2, 29, 7, 23, false}));
+                         ::testing::Values(CodeCage{1, 25, 1, 24, false}, CodeCage{1, 28, 7, 24, true},
+                                           CodeCage{2, 28, 4, 24, true}, CodeCage{2, 29, 7, 23, false}));
 
 // --- Stage clear -------------------------------------------------------------------------------
 
@@ -208,14 +204,13 @@ TEST_P(StageExit, OpensAtTheExactCountOnly) {
     EXPECT_THAT(s.sounds(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exits, StageExit,
-    ::testing::Values(Exit{0, 19, 4, 1, 3, 0, true}, Exit{0, 19, 4, 1, 2, 0, false},
-                      Exit{0, 43, 2, 2, 3, 0, true}, Exit{0, 43, 2, 2, 4, 0, false},
-                      Exit{1, 19, 4, 1, 5, 0, true}, Exit{1, 19, 4, 1, 4, 0, false},
-                      Exit{1, 19, 4, 1, 6, 0, false}, Exit{2, 48, 7, 1, 4, 1, true},
-                      Exit{2, 48, 7, 1, 4, 0, false}, Exit{2, 48, 7, 1, 3, 1, false},
-                      Exit{2, 48, 7, 1, 5, 1, false}));
+INSTANTIATE_TEST_SUITE_P(Exits, StageExit,
+                         ::testing::Values(Exit{0, 19, 4, 1, 3, 0, true}, Exit{0, 19, 4, 1, 2, 0, false},
+                                           Exit{0, 43, 2, 2, 3, 0, true}, Exit{0, 43, 2, 2, 4, 0, false},
+                                           Exit{1, 19, 4, 1, 5, 0, true}, Exit{1, 19, 4, 1, 4, 0, false},
+                                           Exit{1, 19, 4, 1, 6, 0, false}, Exit{2, 48, 7, 1, 4, 1, true},
+                                           Exit{2, 48, 7, 1, 4, 0, false}, Exit{2, 48, 7, 1, 3, 1, false},
+                                           Exit{2, 48, 7, 1, 5, 1, false}));
 
 struct Progress {
   int stage, mygmlev;
@@ -243,9 +238,8 @@ TEST_P(StageClearProgress, IsStoredOnlyFromTheFurthestStageReached) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageClearProgress,
-                         ::testing::Values(Progress{0, 0, "1"}, Progress{0, 1, "-"},
-                                           Progress{0, 2, "-"}, Progress{1, 1, "2"},
-                                           Progress{1, 0, "-"}, Progress{1, 2, "-"},
+                         ::testing::Values(Progress{0, 0, "1"}, Progress{0, 1, "-"}, Progress{0, 2, "-"},
+                                           Progress{1, 1, "2"}, Progress{1, 0, "-"}, Progress{1, 2, "-"},
                                            Progress{2, 2, "-"}, Progress{2, 0, "-"}));
 
 }  // namespace

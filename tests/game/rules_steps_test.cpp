@@ -17,10 +17,8 @@ TEST(RuleSteps, AFailedUseUpStopsItsRowBeforeTheSound) {
   RuleScene s(0);
   s.cv().actv_itemNo = 4;  // selected, yet not held
   ASSERT_EQ(s.tap(42, 0), "");
-  EXPECT_THAT(
-      s.log(),
-      ElementsAre(
-          "Esc_ActClickBaseListener lo_clickrtn() ★★★Have To Check★★★ pu_esc_item_del sts:-1"));
+  EXPECT_THAT(s.log(),
+              ElementsAre("Esc_ActClickBaseListener lo_clickrtn() ★★★Have To Check★★★ pu_esc_item_del sts:-1"));
   EXPECT_THAT(s.sounds(), IsEmpty());
   EXPECT_EQ(s.act(42).sts, 0);
   EXPECT_EQ(s.cv().actv_itemNo, 4);
@@ -104,8 +102,7 @@ TEST(RuleSteps, RaiseItemRedrawsItsSlotAndAction44MovesOnWithTheNextEntry) {
   EXPECT_THAT(s.sounds(), ElementsAre("se_Water"));
   EXPECT_EQ(s.it(5).sts, 2);
   const pu_commonVars& g = s.cv();
-  EXPECT_EQ(s.mgr().pu_ItemTbl_ActAreaObject_trns[0]->local_position.y,
-            g.itemtbl_initial_y + g.itemtbl_height * 2);
+  EXPECT_EQ(s.mgr().pu_ItemTbl_ActAreaObject_trns[0]->local_position.y, g.itemtbl_initial_y + g.itemtbl_height * 2);
   EXPECT_EQ(s.cv().actv_itemNo, -1);
   EXPECT_EQ(s.act(44).sts, 1);
 

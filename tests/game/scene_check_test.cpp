@@ -26,7 +26,8 @@ fs::path content_with(const std::string& replaced, const std::string& text) {
     fs::create_directory_symlink(e.path(), copy / e.path().filename());
   }
   fs::create_directories(copy / folder);
-  for (const auto& e : fs::directory_iterator(built / folder)) fs::create_symlink(e.path(), copy / folder / e.path().filename());
+  for (const auto& e : fs::directory_iterator(built / folder))
+    fs::create_symlink(e.path(), copy / folder / e.path().filename());
   fs::remove(copy / replaced);
   std::ofstream(copy / replaced, std::ios::binary) << text;
   return copy;

@@ -7,9 +7,7 @@
 namespace game::items_test {
 namespace {
 
-std::string slot_path(int k) {
-  return "ItemTbl" + two(k) + "_Mask/ItemTbl_Btn/ItemTbl_RI";
-}
+std::string slot_path(int k) { return "ItemTbl" + two(k) + "_Mask/ItemTbl_Btn/ItemTbl_RI"; }
 
 TEST(SlotClick, TapsOnAHeldItemToggleItsSelection) {
   StageScene s;

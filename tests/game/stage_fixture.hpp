@@ -38,16 +38,14 @@ class StageTest : public ::testing::Test {
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
   }
-  bool shown(const std::string& panel) {
-    return obj(panel).get<engine::Animator>()->get_bool("isShow");
-  }
+  bool shown(const std::string& panel) { return obj(panel).get<engine::Animator>()->get_bool("isShow"); }
 };
 
 inline ::testing::AssertionResult at(const engine::Object& o, float x, float y) {
   const engine::Vec3 p = o.local_position;
   if (p.x == x && p.y == y && p.z == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << o.name() << " is at (" << p.x << ", " << p.y << ", "
-                                       << p.z << "), expected (" << x << ", " << y << ", 0)";
+  return ::testing::AssertionFailure() << o.name() << " is at (" << p.x << ", " << p.y << ", " << p.z << "), expected ("
+                                       << x << ", " << y << ", 0)";
 }
 
 }  // namespace game::stage_test

@@ -46,10 +46,10 @@ TEST_F(StageMenus, OnePausingPanelAtATime) {
                 {&GameMgr::Button_Review, &GameMgr::Button_ReviewExit, "ReviewPanel"}};
   for (const auto& m : second) {
     ASSERT_EQ(h.tap("PauseButton"), "");  // the pause panel starts to slide in
-    (mgr().*m.open)();                     // a second tap reaches a button under it
+    (mgr().*m.open)();                    // a second tap reaches a button under it
     h.frames(20);
     EXPECT_FALSE(shown(m.panel)) << m.panel;
-    (mgr().*m.close)();                    // its close does not run time either
+    (mgr().*m.close)();  // its close does not run time either
     EXPECT_EQ(engine::time::scale(), 0) << m.panel;
     mgr().Button_ItemPanelShow(1);
     mgr().Button_InputPanelShow(0);
@@ -125,13 +125,12 @@ TEST_F(StageMenus, ReviewButtonLogsTheLinkAndOpensTheStorePage) {
   ASSERT_EQ(h.tap("ReviewPanel/ReviewOpenButton"), "");
   const auto lines = h.log_lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0],
-            "Button_Review_WindowOpen  ComObj.singleton.pu_review_url:" + com().pu_review_url);
+  EXPECT_EQ(lines[0], "Button_Review_WindowOpen  ComObj.singleton.pu_review_url:" + com().pu_review_url);
   // On a desktop the store's own link cannot be opened: its web page opens, and the log says so.
-  const std::string page = engine::settings::get(engine::settings::kStoreWebUrl) +
-                           engine::settings::get(engine::settings::kStoreId);
-  EXPECT_EQ(lines[1], "open url: " + com().pu_review_url + " cannot be opened on this system; opening " + page +
-                          " instead");
+  const std::string page =
+      engine::settings::get(engine::settings::kStoreWebUrl) + engine::settings::get(engine::settings::kStoreId);
+  EXPECT_EQ(lines[1],
+            "open url: " + com().pu_review_url + " cannot be opened on this system; opening " + page + " instead");
   EXPECT_EQ(h.platform().opened_urls, std::vector<std::string>{page});
 }
 
@@ -231,8 +230,7 @@ TEST_F(StageCodePanel, OpensOnTheInputsChipWithEveryButtonAtZero) {
   mgr().Button_InputPanelShow(0);
   cv().inputButton = {4, 7, 2, 0, 0, 0, 0, 0, 0, 9};
   mgr().pu_Esc_InputButtonReViewByInputNo(0);
-  EXPECT_TRUE(
-      at(*mgr().pu_Input_BtnAreaObject_trns[1], 120 - 60 * 2, -30 + 60));  // 7: column 2, row 1
+  EXPECT_TRUE(at(*mgr().pu_Input_BtnAreaObject_trns[1], 120 - 60 * 2, -30 + 60));  // 7: column 2, row 1
   mgr().Button_InputExit();
   EXPECT_EQ(cv().inputButton[1], 7);  // kept until the next opening
 
@@ -242,8 +240,7 @@ TEST_F(StageCodePanel, OpensOnTheInputsChipWithEveryButtonAtZero) {
   EXPECT_EQ(engine::time::scale(), 0);
   EXPECT_TRUE(shown("InputPanel"));
   EXPECT_TRUE(at(obj("Input_AreaObject"), 200 - 400, -150));  // column 1, row 0
-  for (std::size_t k = 3; k < 6; ++k)
-    EXPECT_TRUE(at(*mgr().pu_Input_BtnAreaObject_trns[k], 50, -25));
+  for (std::size_t k = 3; k < 6; ++k) EXPECT_TRUE(at(*mgr().pu_Input_BtnAreaObject_trns[k], 50, -25));
   h.frames(20);
   ASSERT_EQ(h.tap("Input_Btn_01_02_Mask/Input_BtnAreaObject/Input_Btn_RI"), "");  // shown, tappable
 

@@ -43,8 +43,7 @@ TEST_F(StageRooms, AnyArrowLeavesAZoomViewToTheSameRoom) {
     obj("My_GWP_actObject0").local_position = {-5000, -5000, 0};
     mgr().pu_Esc_ZoomArrow();
     EXPECT_TRUE(obj("My_GWP_Arrow1_Image").active_self());
-    EXPECT_FALSE(obj("My_GWP_Arrow0_Image").active_self() ||
-                 obj("My_GWP_Arrow2_Image").active_self() ||
+    EXPECT_FALSE(obj("My_GWP_Arrow0_Image").active_self() || obj("My_GWP_Arrow2_Image").active_self() ||
                  obj("My_GWP_Arrow3_Image").active_self());
 
     mgr().pu_Esc_ArrowCtrl(static_cast<std::int8_t>(d));
@@ -152,13 +151,11 @@ TEST_F(StageActions, UsedUpClickAreasAreTakenAway) {
   obj("Act000_Mask/ActAreaObject").add_child("Click010_RI");
   const int clicks[] = {0, 1, 5, 8, 10};
   for (const auto& c : cases) {
-    for (int k : clicks)
-      obj("Act000_Mask/ActAreaObject/Click0" + std::to_string(k) + "_RI").set_active(true);
+    for (int k : clicks) obj("Act000_Mask/ActAreaObject/Click0" + std::to_string(k) + "_RI").set_active(true);
     act(0).click_bit_sts = c.bits;
     mgr().pu_Esc_ActionReView(0, c.setclick);
     for (int k : clicks)
-      EXPECT_EQ(obj("Act000_Mask/ActAreaObject/Click0" + std::to_string(k) + "_RI").active_self(),
-                !c.off.count(k))
+      EXPECT_EQ(obj("Act000_Mask/ActAreaObject/Click0" + std::to_string(k) + "_RI").active_self(), !c.off.count(k))
           << "bits " << c.bits << " setclick " << c.setclick << " click " << k;
     EXPECT_EQ(act(0).click_bit_sts, c.bits);  // the state is only read
   }

@@ -59,8 +59,7 @@ TEST(ChipGeometry, ColumnsRoundHalfToEven) {
     int columns;
   } cases[] = {{250, 100, 2}, {350, 100, 4}, {300, 100, 3}, {249, 100, 2}, {251, 100, 3},
                {50, 100, 0},  {150, 100, 2}, {0, 0, -1},    {100, 0, -1}};
-  for (const auto& c : cases)
-    EXPECT_EQ(chip_count(c.sheet, c.window), c.columns) << c.sheet << " / " << c.window;
+  for (const auto& c : cases) EXPECT_EQ(chip_count(c.sheet, c.window), c.columns) << c.sheet << " / " << c.window;
   // Kept in 8 bits like every count of the state.
   EXPECT_EQ(chip_count(25500, 100), -1);
 }
@@ -124,8 +123,7 @@ TEST_F(StageStart, RecordsActionsByTheirWindowNames) {
   // Act7_Mask, ActABC_Mask, Act051_Mask, "Act" and "Ab" are passed over.
   for (int n = 0; n < 50; ++n) {
     const bool in_scene = n == 0 || n == 12 || n == 40 || n == 44 || n == 49;
-    EXPECT_EQ(mgr().pu_My_ActAreaObject_trns[static_cast<std::size_t>(n)] != nullptr, in_scene)
-        << n;
+    EXPECT_EQ(mgr().pu_My_ActAreaObject_trns[static_cast<std::size_t>(n)] != nullptr, in_scene) << n;
     if (!in_scene) {
       EXPECT_EQ(act(n).width, -1) << n;
       EXPECT_EQ(act(n).chip_Col_Width, -1) << n;
@@ -306,9 +304,9 @@ TEST_F(StageStart, CanvasIsMeasuredAgainOnlyWhenItsSizeChanges) {
 
 TEST_F(StageStart, EscTestWritesFourLines) {
   mgr().pu_Esc_Test(&obj("ItemTbl03_Mask"));
-  const std::vector<std::string> expected = {
-      "GameMgr Esc_Test ", "GameMgr Esc_Test this name:ItemTbl03_Mask",
-      "GameMgr Esc_Test parent name:ItemTblBar", "GameMgr Esc_Test parent name:My_GameWindowPanel"};
+  const std::vector<std::string> expected = {"GameMgr Esc_Test ", "GameMgr Esc_Test this name:ItemTbl03_Mask",
+                                             "GameMgr Esc_Test parent name:ItemTblBar",
+                                             "GameMgr Esc_Test parent name:My_GameWindowPanel"};
   EXPECT_EQ(h.log_lines(), expected);
 }
 
@@ -326,8 +324,7 @@ TEST(StageRegistry, EveryBindableMethodIsRegistered) {
                            "Button_AboutItem",     "Button_InputPanelShow",
                            "Button_InputExit"};
   EXPECT_TRUE(engine::Registry::get().has_type("GameMgr"));
-  for (const char* m : methods)
-    EXPECT_NE(engine::Registry::get().find_method("GameMgr", m), nullptr) << m;
+  for (const char* m : methods) EXPECT_NE(engine::Registry::get().find_method("GameMgr", m), nullptr) << m;
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ TEST_F(StageTables, WallsTurnInOrderAndCloseUpsOnlyLeadBack) {
   for (int s = 0; s < 3; ++s) {
     for (int r = 0; r < 4; ++r) {
       SCOPED_TRACE(testing::Message() << "stage " << s << " room " << r);
-      const Arrows expected{-1, -1, static_cast<std::int8_t>((r + 3) % 4),
-                            static_cast<std::int8_t>((r + 1) % 4)};
+      const Arrows expected{-1, -1, static_cast<std::int8_t>((r + 3) % 4), static_cast<std::int8_t>((r + 1) % 4)};
       EXPECT_EQ(stage(s).roomsvs[r].arrow, expected);
     }
   }

@@ -17,9 +17,7 @@ struct BadName {
   bool fails = true;    // false: the listener's own rule ignores the number (no failure to log)
 };
 
-void PrintTo(const BadName& b, std::ostream* os) {
-  *os << b.renamed;
-}
+void PrintTo(const BadName& b, std::ostream* os) { *os << b.renamed; }
 
 class MalformedName : public ::testing::TestWithParam<BadName> {};
 
@@ -48,18 +46,16 @@ TEST_P(MalformedName, EndsTheTapWithNothingChanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, MalformedName,
-    ::testing::Values(
-        BadName{"ItemTbl01_Mask", "ItemTblX1_Mask", "/ItemTbl_Btn/ItemTbl_RI"},
-        BadName{"ItemTbl01_Mask", "ItemTbl09_Mask", "/ItemTbl_Btn/ItemTbl_RI"},
-        BadName{"ItemTbl01_Mask", "ItemTbl", "/ItemTbl_Btn/ItemTbl_RI"},
-        BadName{"Item_Click_01_00", "Item_Click_1_00", "/Item_Click_Area/Item_RI"},
-        BadName{"Item_Click_01_00", "Item_Click_01", "/Item_Click_Area/Item_RI"},
-        BadName{"Input_Btn_00_00_Mask", "Input_Btn_0A_00_Mask",
-                "/Input_BtnAreaObject/Input_Btn_RI"},
-        BadName{"Input_Btn_00_00_Mask", "Input_Btn_00_0", "/Input_BtnAreaObject/Input_Btn_RI"},
-        BadName{"Input_Btn_00_00_Mask", "Input_Btn_0", "/Input_BtnAreaObject/Input_Btn_RI"},
-        BadName{"Zoom_Spot_03", "Zoom_Spot_3", ""}, BadName{"Zoom_Spot_03", "Zoom_Spot_-1", "", false},
-        BadName{"Zoom_Spot_03", "Zoom_Spot_21", "", false}));
+    ::testing::Values(BadName{"ItemTbl01_Mask", "ItemTblX1_Mask", "/ItemTbl_Btn/ItemTbl_RI"},
+                      BadName{"ItemTbl01_Mask", "ItemTbl09_Mask", "/ItemTbl_Btn/ItemTbl_RI"},
+                      BadName{"ItemTbl01_Mask", "ItemTbl", "/ItemTbl_Btn/ItemTbl_RI"},
+                      BadName{"Item_Click_01_00", "Item_Click_1_00", "/Item_Click_Area/Item_RI"},
+                      BadName{"Item_Click_01_00", "Item_Click_01", "/Item_Click_Area/Item_RI"},
+                      BadName{"Input_Btn_00_00_Mask", "Input_Btn_0A_00_Mask", "/Input_BtnAreaObject/Input_Btn_RI"},
+                      BadName{"Input_Btn_00_00_Mask", "Input_Btn_00_0", "/Input_BtnAreaObject/Input_Btn_RI"},
+                      BadName{"Input_Btn_00_00_Mask", "Input_Btn_0", "/Input_BtnAreaObject/Input_Btn_RI"},
+                      BadName{"Zoom_Spot_03", "Zoom_Spot_3", ""}, BadName{"Zoom_Spot_03", "Zoom_Spot_-1", "", false},
+                      BadName{"Zoom_Spot_03", "Zoom_Spot_21", "", false}));
 
 TEST(TapGuard, AMissingObjectEndsTheTapKeepingEarlierChanges) {
   StageScene s;

@@ -254,13 +254,10 @@ TEST_P(TitleContactEncoding, ReplacesTheCharactersTheServiceCannotTake) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Title, TitleContactEncoding,
-                         ::testing::Values(EncodingCase{"a\nb\n", "a<br>b<br>"},
-                                           EncodingCase{"\r\n", "\r<br>"},
+                         ::testing::Values(EncodingCase{"a\nb\n", "a<br>b<br>"}, EncodingCase{"\r\n", "\r<br>"},
                                            EncodingCase{"\"q\" 'a' ,", "%22q%22 %27a%27 %2C"},
-                                           EncodingCase{"\\`", "%5C%60"},
-                                           EncodingCase{"100% <b>&", "100% <b>&"},
-                                           EncodingCase{"Grüße 箱", "Grüße 箱"},
-                                           EncodingCase{"", ""}));
+                                           EncodingCase{"\\`", "%5C%60"}, EncodingCase{"100% <b>&", "100% <b>&"},
+                                           EncodingCase{"Grüße 箱", "Grüße 箱"}, EncodingCase{"", ""}));
 
 }  // namespace
 
@@ -276,7 +273,8 @@ TEST(TitleContact, TheMessageFieldHoldsWhatTheServiceTakes) {
   EXPECT_EQ(form.msg().text().size(), engine::InputField::kDefaultCharacterLimit);
 
   std::string widest;
-  for (std::size_t i = 0; i < engine::InputField::kDefaultCharacterLimit; ++i) widest += i % 2 ? "\xF0\x9F\x94\x91" : "\n";
+  for (std::size_t i = 0; i < engine::InputField::kDefaultCharacterLimit; ++i)
+    widest += i % 2 ? "\xF0\x9F\x94\x91" : "\n";
   form.type_and_send("player@example.com", widest + "cut off");
   form.run_out_the_wait();
   EXPECT_EQ(form.status(), "Sent a Message");

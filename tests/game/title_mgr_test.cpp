@@ -78,9 +78,9 @@ TEST(TitleMgr, ResizingTheWindowMeasuresTheCanvasAgain) {
 }
 
 struct PanelCase {
-  const char* open;   // button on the title panel
+  const char* open;  // button on the title panel
   const char* panel;
-  const char* exit;   // button inside the panel
+  const char* exit;  // button inside the panel
 };
 
 class TitlePanels : public ::testing::TestWithParam<PanelCase> {};
@@ -208,16 +208,16 @@ TEST(TitleMgr, ReviewAndPrivacyLinksOpenInTheSystem) {
 
   // The store's own link has no opener on a desktop: the store's web page opens instead.
   EXPECT_EQ(h.platform().opened_urls, (std::vector<std::string>{engine::settings::get(engine::settings::kStoreWebUrl) +
-                                                  engine::settings::get(engine::settings::kStoreId),
-                                              "https://maker.example/privacypolicy.html"}));
+                                                                    engine::settings::get(engine::settings::kStoreId),
+                                                                "https://maker.example/privacypolicy.html"}));
 }
 
 TEST(TitleMgr, ASecondManagerRemovesItselfAndAReloadedTitleBindsAnew) {
   Harness h(title_content(), "Title", 540, 960);
   h.frames(1);
   TitleMgr* first = TitleMgr::singleton;
-  engine::World::get().instantiate(nlohmann::json::parse(R"({"name": "TitleMgrCopy", "components": [{"type": "TitleMgr"}]})"),
-                                   {});
+  engine::World::get().instantiate(
+      nlohmann::json::parse(R"({"name": "TitleMgrCopy", "components": [{"type": "TitleMgr"}]})"), {});
   h.frames(1);
   EXPECT_EQ(TitleMgr::singleton, first);
   EXPECT_EQ(engine::World::get().find_any("TitleMgrCopy"), nullptr);

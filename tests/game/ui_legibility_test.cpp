@@ -39,15 +39,11 @@ constexpr int kPanelFrames = 20;
 // What an empty text (a message, a status line) is measured with.
 const char* kProbe = "Sample text 0123";
 
-double channel(double c) {
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
+double channel(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double luminance(double r, double g, double b) {
   return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
 }
-double contrast(double l1, double l2) {
-  return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
-}
+double contrast(double l1, double l2) { return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05); }
 
 // The world drawn by the game's own painter into memory.
 class Screen {
@@ -79,15 +75,9 @@ class Screen {
   std::unique_ptr<engine::draw::Painter> painter_;
 };
 
-double red(std::uint32_t p) {
-  return ((p >> 16) & 0xff) / 255.0;
-}
-double green(std::uint32_t p) {
-  return ((p >> 8) & 0xff) / 255.0;
-}
-double blue(std::uint32_t p) {
-  return (p & 0xff) / 255.0;
-}
+double red(std::uint32_t p) { return ((p >> 16) & 0xff) / 255.0; }
+double green(std::uint32_t p) { return ((p >> 8) & 0xff) / 255.0; }
+double blue(std::uint32_t p) { return (p & 0xff) / 255.0; }
 
 std::string path_of(const Object& o) {
   std::string p = o.name();
@@ -112,15 +102,13 @@ class Legibility {
   explicit Legibility(const std::string& scene) : scene_(scene) {}
 
   // Measures the texts of `roots` (their subtrees) as the screen shows them now.
-  void measure(const std::string& view, const std::vector<Object*>& roots,
-               const std::set<const Object*>& skip) {
+  void measure(const std::string& view, const std::vector<Object*>& roots, const std::set<const Object*>& skip) {
     std::vector<engine::Text*> texts;
     for (Object* r : roots) collect_texts(*r, texts);
     const engine::WorldRect whole{0, 0, float(kWidth), float(kHeight)};
     std::vector<engine::Text*> shown;
     for (engine::Text* t : texts)
-      if (!under(t->object(), skip) &&
-          !engine::ui::visible_rect(t->object()).intersect(whole).empty())
+      if (!under(t->object(), skip) && !engine::ui::visible_rect(t->object()).intersect(whole).empty())
         shown.push_back(t);
     if (shown.empty()) return;
 
@@ -149,8 +137,7 @@ class Legibility {
       const std::string where = scene_ + ", " + view + ": " + path_of(o) + " \"" + t.text + "\"";
       ++measured_;
       const float px = t.font_size * std::fabs(o.world_scale().y);
-      if (px + 0.01f < kMinPixels)
-        faults_.push_back(where + " is " + std::to_string(px) + " px high");
+      if (px + 0.01f < kMinPixels) faults_.push_back(where + " is " + std::to_string(px) + " px high");
 
       float alpha = t.color.a;
       for (const Object* q = &o; q; q = q->parent()) alpha *= q->group_alpha;
@@ -162,14 +149,12 @@ class Legibility {
           if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
           const std::size_t k = static_cast<std::size_t>((kHeight - 1 - y) * kWidth + x);
           // Pixels the glyphs cover at least half of.
-          const double cover = (red(white[k]) - red(black[k]) + green(white[k]) - green(black[k]) +
-                                blue(white[k]) - blue(black[k])) /
-                               3;
+          const double cover =
+              (red(white[k]) - red(black[k]) + green(white[k]) - green(black[k]) + blue(white[k]) - blue(black[k])) / 3;
           if (cover < 0.5) continue;
           ++glyph_pixels;
           const double br = red(behind[k]), bg = green(behind[k]), bb = blue(behind[k]);
-          const double tr = alpha * t.color.r + (1 - alpha) * br,
-                       tg = alpha * t.color.g + (1 - alpha) * bg,
+          const double tr = alpha * t.color.r + (1 - alpha) * br, tg = alpha * t.color.g + (1 - alpha) * bg,
                        tb = alpha * t.color.b + (1 - alpha) * bb;
           worst = std::min(worst, contrast(luminance(tr, tg, tb), luminance(br, bg, bb)));
         }
@@ -199,8 +184,7 @@ class Legibility {
 std::vector<Object*> panels() {
   std::vector<Object*> out;
   World::get().visit([&](Object& o) {
-    if (auto* a = o.get<engine::Animator>(); a && a->parameters().count("isShow"))
-      out.push_back(&o);
+    if (auto* a = o.get<engine::Animator>(); a && a->parameters().count("isShow")) out.push_back(&o);
     return true;
   });
   return out;
@@ -250,8 +234,7 @@ void check_scene(const std::string& scene, int stage) {
     if (p->name() == "InputPanel") {
       // One screen per code input, each with its own help line.
       game::GameMgr& mgr = *game::GameMgr::singleton;
-      std::set<int> inputs(mgr.pu_Input_BtnAreaObject_inputno.begin(),
-                           mgr.pu_Input_BtnAreaObject_inputno.end());
+      std::set<int> inputs(mgr.pu_Input_BtnAreaObject_inputno.begin(), mgr.pu_Input_BtnAreaObject_inputno.end());
       for (int k : inputs) {
         if (k < 0) continue;
         mgr.Button_InputPanelShow(static_cast<std::int8_t>(k));
@@ -283,8 +266,7 @@ TEST_P(UiLegibility, EveryTextIsLargeEnoughAndStandsOutFromItsBackground) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, UiLegibility, ::testing::Values(-1, 0, 1, 2),
                          [](const ::testing::TestParamInfo<int>& i) {
-                           return i.param < 0 ? std::string("Title")
-                                              : "Game0" + std::to_string(i.param);
+                           return i.param < 0 ? std::string("Title") : "Game0" + std::to_string(i.param);
                          });
 
 }  // namespace

@@ -53,17 +53,15 @@ TEST_P(ZoomClick20, OpensOnlyUnderItsStagesCondition) {
   StageScene s;
   s.begin();
   s.comvs().actv_gameNo = static_cast<std::int8_t>(z.game);
-  if (z.action >= 0)
-    s.stage().actsvs.at(static_cast<std::size_t>(z.action)).sts = static_cast<std::int8_t>(z.sts);
+  if (z.action >= 0) s.stage().actsvs.at(static_cast<std::size_t>(z.action)).sts = static_cast<std::int8_t>(z.sts);
   ASSERT_EQ(s.h.tap("Zoom_Spot_20"), "");
   EXPECT_EQ(s.comvs().actv_zoomNo, z.opens ? 20 : -1);
   EXPECT_FLOAT_EQ(s.mgr().pu_My_GWP_actObject0_trns->local_position.x, z.opens ? -5000 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ZoomClick20,
-                         ::testing::Values(Zoom20{0, 41, 2, false}, Zoom20{0, 41, 1, true},
-                                           Zoom20{1, 41, 1, false}, Zoom20{1, 46, 1, false},
-                                           Zoom20{2, 46, 0, false}, Zoom20{2, 46, 1, true},
+                         ::testing::Values(Zoom20{0, 41, 2, false}, Zoom20{0, 41, 1, true}, Zoom20{1, 41, 1, false},
+                                           Zoom20{1, 46, 1, false}, Zoom20{2, 46, 0, false}, Zoom20{2, 46, 1, true},
                                            Zoom20{2, 46, 4, true}));
 
 }  // namespace

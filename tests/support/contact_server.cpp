@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 fs::path contact_server_binary() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "contact-server" /
-         "contact-server";
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "contact-server" / "contact-server";
 }
 
 std::pair<pid_t, int> spawn(const std::vector<std::string>& args) {

@@ -93,7 +93,10 @@ Run run(std::vector<std::string> argv, const std::vector<std::string>& env = {},
       }
       return utime + stime;
     };
-    auto at = [&](double s) { std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(r.start + static_cast<long long>(s * 1e9)))); };
+    auto at = [&](double s) {
+      std::this_thread::sleep_until(
+          std::chrono::steady_clock::time_point(std::chrono::nanoseconds(r.start + static_cast<long long>(s * 1e9))));
+    };
     at(idle_from);
     long long a = cpu_ticks();
     at(idle_to);
@@ -207,11 +210,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--game") o.game = next();
-    else if (a == "--floor") o.floor = next();
-    else if (a == "--replays") o.replays = next();
-    else if (a == "--rounds") o.rounds = std::max(1, std::atoi(next().c_str()));
-    else if (a == "--long-rounds") o.long_rounds = std::max(1, std::atoi(next().c_str()));
+    if (a == "--game")
+      o.game = next();
+    else if (a == "--floor")
+      o.floor = next();
+    else if (a == "--replays")
+      o.replays = next();
+    else if (a == "--rounds")
+      o.rounds = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--long-rounds")
+      o.long_rounds = std::max(1, std::atoi(next().c_str()));
     else {
       std::fprintf(stderr, "usage: bench --game BIN --floor BIN --replays DIR [--rounds N] [--long-rounds N]\n");
       return 2;
@@ -280,7 +288,8 @@ int main(int argc, char** argv) {
     for (const auto& file : files_of(g))
       if (file.find("stage00/rooms.png") != std::string::npos) rooms = file;
     figure("CPU per frame in a room (ms)").game.push_back(cpu_per_frame(g, 30, 120));
-    figure("CPU per frame in a close-up (ms)").game.push_back(cpu_per_frame(g, frame_after(g, mark_time(g, "tap")) + 32, 120));
+    figure("CPU per frame in a close-up (ms)")
+        .game.push_back(cpu_per_frame(g, frame_after(g, mark_time(g, "tap")) + 32, 120));
     if (!rooms.empty()) {
       Run fr = run({floor, "--show", rooms, "--frames", "120", "--src", "0,0,1280,720"});
       figure("CPU per frame in a room (ms)").floor.push_back(cpu_per_frame(fr, 1, 120));
@@ -304,7 +313,8 @@ int main(int argc, char** argv) {
     if (!w.frames.empty()) {
       figure("peak memory after the stage-0 walkthrough (MiB)").game.push_back(w.frames.back().peak / mib);
       Run fh = run({floor, "--show", joined(files_of(w))});
-      if (!fh.frames.empty()) figure("peak memory after the stage-0 walkthrough (MiB)").floor.push_back(fh.frames.back().peak / mib);
+      if (!fh.frames.empty())
+        figure("peak memory after the stage-0 walkthrough (MiB)").floor.push_back(fh.frames.back().peak / mib);
     }
 
     // A still screen: the title and stage 0 left alone, CPU between 2 s and 6 s after start.
@@ -312,7 +322,8 @@ int main(int argc, char** argv) {
       Run first = run(with({"--scene", scene, "--replay", one}));
       Run gi = run(with({"--scene", scene}), {}, 2, 6);
       Run fi = run({floor, "--show", joined(files_of(first)), "--idle", "8"}, {}, 2, 6);
-      const std::string what = std::string("idle CPU, still ") + (scene == std::string("Title") ? "title" : "room") + " (% of a core)";
+      const std::string what =
+          std::string("idle CPU, still ") + (scene == std::string("Title") ? "title" : "room") + " (% of a core)";
       figure(what).game.push_back(gi.idle_share * 100);
       figure(what).floor.push_back(fi.idle_share * 100);
     }

@@ -127,8 +127,9 @@ Head parse_head(std::string_view text, std::size_t max_body) {
       h.origin = value;
     }
   }
-  if (chunked) return refuse(length ? 400 : 411, length ? "both Transfer-Encoding and Content-Length"
-                                                        : "bodies without a Content-Length are not taken");
+  if (chunked)
+    return refuse(length ? 400 : 411, length ? "both Transfer-Encoding and Content-Length"
+                                             : "bodies without a Content-Length are not taken");
   if (length) h.content_length = std::stoull(*length);
   if (h.method == "POST" && !length) return refuse(411, "POST without a Content-Length");
   if (h.content_length > max_body) return refuse(413, "body of " + std::to_string(h.content_length) + " bytes");
@@ -251,7 +252,8 @@ struct HttpServer::Impl {
       return answer(c, preflight(c.head));
     }
     if (c.head.method == "POST" && posting_too_fast(c.peer))
-      return refuse_with(c, 429, "an address posting more than " + std::to_string(limits.posts_per_minute) + " a minute");
+      return refuse_with(c, 429,
+                         "an address posting more than " + std::to_string(limits.posts_per_minute) + " a minute");
     if (peer_gone(c.fd)) {
       std::cerr << "dropped: the client left before its request was handled\n";
       c.out.clear();
@@ -277,7 +279,8 @@ struct HttpServer::Impl {
         skip = 2;
       }
       if (end == std::string::npos) {
-        if (c.in.size() > limits.max_head) refuse_with(c, 431, "request head over " + std::to_string(limits.max_head) + " bytes");
+        if (c.in.size() > limits.max_head)
+          refuse_with(c, 431, "request head over " + std::to_string(limits.max_head) + " bytes");
         return true;
       }
       if (end > limits.max_head) {

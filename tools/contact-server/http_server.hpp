@@ -16,14 +16,14 @@
 namespace contact {
 
 struct Limits {
-  std::size_t max_head = 8192;          // request line and headers
-  std::size_t max_body = 0;             // over it: 413 without reading the body
+  std::size_t max_head = 8192;  // request line and headers
+  std::size_t max_body = 0;     // over it: 413 without reading the body
   std::chrono::milliseconds head_timeout{10000};
   std::chrono::milliseconds body_timeout{10000};
   std::chrono::milliseconds write_timeout{5000};
-  int max_connections = 512;            // over it: 503
-  int max_per_address = 32;             // over it: 429
-  int posts_per_minute = 60;            // per address; over it: 429
+  int max_connections = 512;  // over it: 503
+  int max_per_address = 32;   // over it: 429
+  int posts_per_minute = 60;  // per address; over it: 429
 };
 
 struct Request {
@@ -41,8 +41,8 @@ struct Response {
 struct Head {
   std::string method, target, content_type, origin;
   std::size_t content_length = 0;
-  int refusal = 0;      // 0, or the HTTP status to answer with
-  std::string reason;   // for the server's log
+  int refusal = 0;     // 0, or the HTTP status to answer with
+  std::string reason;  // for the server's log
 };
 // Parses "METHOD TARGET HTTP/1.x\r\n" and the headers up to the blank line (without it).
 Head parse_head(std::string_view head, std::size_t max_body);

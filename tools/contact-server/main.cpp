@@ -76,9 +76,7 @@ int usage_error(const std::string& what) {
   return 2;
 }
 
-std::string reply_json(contact::Sts sts) {
-  return nlohmann::json{{"sts", static_cast<int>(sts)}}.dump();
-}
+std::string reply_json(contact::Sts sts) { return nlohmann::json{{"sts", static_cast<int>(sts)}}.dump(); }
 
 int http_status_for(contact::Sts sts) {
   switch (sts) {
@@ -107,11 +105,9 @@ int list_messages(const Options& options) {
   }
   const bool read = store.for_each([](const contact::StoredMessage& row) {
     const contact::Message& m = row.message;
-    nlohmann::ordered_json line = {{"id", row.id},       {"received_at", row.received_at},
-                                   {"gameid", m.gameid}, {"uniid", m.uniid},
-                                   {"dev", m.dev},       {"os", m.os},
-                                   {"apriver", m.apriver}, {"mladr", m.mladr},
-                                   {"msg", m.msg}};
+    nlohmann::ordered_json line = {
+        {"id", row.id}, {"received_at", row.received_at}, {"gameid", m.gameid}, {"uniid", m.uniid}, {"dev", m.dev},
+        {"os", m.os},   {"apriver", m.apriver},           {"mladr", m.mladr},   {"msg", m.msg}};
     // Rows are checked to be UTF-8 when stored; a file edited by hand must still list.
     std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   });
@@ -174,10 +170,10 @@ int serve(const Options& options) {
   };
   // Refusals made before a request reaches the handler get a body in the service's form too.
   auto refusal = [](int status) {
-    const contact::Sts sts = status == 413   ? contact::Sts::kTooLong
+    const contact::Sts sts = status == 413                    ? contact::Sts::kTooLong
                              : status == 429 || status == 503 ? contact::Sts::kBusy
-                             : status == 404 ? contact::Sts::kNoSuchService
-                                             : contact::Sts::kMalformed;
+                             : status == 404                  ? contact::Sts::kNoSuchService
+                                                              : contact::Sts::kMalformed;
     return contact::Response{status, "application/json", reply_json(sts)};
   };
   contact::HttpServer server(limits, handler, refusal);
@@ -189,8 +185,7 @@ int serve(const Options& options) {
     return 1;
   }
   const bool v6 = options.host.find(':') != std::string::npos;
-  std::cout << "listening on " << (v6 ? "[" : "") << options.host << (v6 ? "]" : "") << ":" << port
-            << std::endl;
+  std::cout << "listening on " << (v6 ? "[" : "") << options.host << (v6 ? "]" : "") << ":" << port << std::endl;
   const bool listened = server.run();
   return listened ? 0 : 1;
 }

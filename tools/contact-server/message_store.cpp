@@ -109,7 +109,7 @@ bool MessageStore::for_each(const std::function<void(const StoredMessage&)>& vis
     StoredMessage row;
     row.id = sqlite3_column_int64(s.stmt, 0);
     row.received_at = column_text(s.stmt, 1);
-    std::string* fields[] = {&row.message.gameid, &row.message.uniid, &row.message.dev,  &row.message.os,
+    std::string* fields[] = {&row.message.gameid,  &row.message.uniid, &row.message.dev, &row.message.os,
                              &row.message.apriver, &row.message.mladr, &row.message.msg};
     int column = 2;
     for (std::string* f : fields) *f = column_text(s.stmt, column++);

@@ -115,8 +115,8 @@ struct Painter::Impl {
   SDL_Rect to_sdl(const PixRect& p) const { return {p.x0, height - p.y1, p.x1 - p.x0, p.y1 - p.y0}; }
 
   void apply_clip(bool on, const PixRect& r) {
-    if (on == clip_applied && (!on || (r.x0 == clip_rect.x0 && r.y0 == clip_rect.y0 &&
-                                       r.x1 == clip_rect.x1 && r.y1 == clip_rect.y1)))
+    if (on == clip_applied &&
+        (!on || (r.x0 == clip_rect.x0 && r.y0 == clip_rect.y0 && r.x1 == clip_rect.x1 && r.y1 == clip_rect.y1)))
       return;
     clip_applied = on;
     clip_rect = r;
@@ -187,8 +187,8 @@ struct Painter::Impl {
     const float cx = at.x, cy = static_cast<float>(height) - at.y;
     before_draw(false);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    for (auto [rr, g, b, inner, outer] : {std::tuple{20, 26, 32, radius * 0.55f, radius * 1.15f},
-                                          std::tuple{255, 255, 255, radius * 0.7f, radius}}) {
+    for (auto [rr, g, b, inner, outer] :
+         {std::tuple{20, 26, 32, radius * 0.55f, radius * 1.15f}, std::tuple{255, 255, 255, radius * 0.7f, radius}}) {
       SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(rr), static_cast<Uint8>(g), static_cast<Uint8>(b), 255);
       for (int y = static_cast<int>(-outer); y <= static_cast<int>(outer); ++y) {
         const float yy = static_cast<float>(y);
@@ -372,7 +372,8 @@ struct Painter::Impl {
           if (!pictures.copy_ready(*pic, t, full.x1 - full.x0, full.y1 - full.y0, hold, screen_area())) unready = true;
           continue;
         }
-        PictureCache::Use use = pictures.texture_for(*pic, t, full.x1 - full.x0, full.y1 - full.y0, hold, screen_area());
+        PictureCache::Use use =
+            pictures.texture_for(*pic, t, full.x1 - full.x0, full.y1 - full.y0, hold, screen_area());
         if (!use.texture) continue;
         SDL_Rect src;
         if (!use.exact && (hold.w != t.w || hold.h != t.h)) {
@@ -427,8 +428,7 @@ struct Painter::Impl {
     if (shown.x0 == dest.x0 && shown.x1 == dest.x1 && shown.y0 == dest.y0 && shown.y1 == dest.y1) return true;
     // Per axis: dest [d0, d1) shows [v0, v1); the source [s0, s0 + n) runs the same way
     // (reversed when flipped). Screen y grows upward while source rows grow downward.
-    auto axis = [](int& d0, int& d1, int v0, int v1, int& s0, int& n, bool reversed, bool exact, int lim0,
-                   int lim1) {
+    auto axis = [](int& d0, int& d1, int v0, int v1, int& s0, int& n, bool reversed, bool exact, int lim0, int lim1) {
       if (v0 == d0 && v1 == d1) return;
       if (exact) {
         const int cut_lo = v0 - d0, cut_hi = d1 - v1;
@@ -502,7 +502,8 @@ struct Painter::Impl {
     const bool in_field = field_text == &o && caret_field;
     const bool caret = in_field && caret_on;
     const std::size_t sel_from = in_field ? std::min(caret_field->anchor(), caret_field->caret()) : 0;
-    const std::size_t sel_to = in_field ? std::min(std::max(caret_field->anchor(), caret_field->caret()), t.text.size()) : 0;
+    const std::size_t sel_to =
+        in_field ? std::min(std::max(caret_field->anchor(), caret_field->caret()), t.text.size()) : 0;
     const bool selection = sel_from < sel_to;
     if (t.text.empty() && !caret) return;
     const Color color = multiply(mesh.vertices.front().color, tint);
@@ -566,7 +567,8 @@ struct Painter::Impl {
 
   // The selected bytes [from, to) of a field's text, one band per line they cover, behind the
   // text; the block's top left corner is at (left, top).
-  void draw_selection(const TextBlock& b, const std::string& text, std::size_t from, std::size_t to, int left, int top) {
+  void draw_selection(const TextBlock& b, const std::string& text, std::size_t from, std::size_t to, int left,
+                      int top) {
     const TextCache::Place p0 = texts.place_of(b, text, from), p1 = texts.place_of(b, text, to);
     before_draw(false);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
@@ -588,9 +590,9 @@ Painter::Painter(SDL_Renderer* renderer, bool live) : impl_(std::make_unique<Imp
   dump::add_provider("pictures", [this] {
     const PictureCache& c = impl_->pictures;
     auto mib = [](long bytes) { return std::round(bytes / 1048576.0 * 10) / 10; };
-    return nlohmann::json{{"kept", c.pictures_kept()},       {"mib", mib(c.bytes())},
-                          {"peakMib", mib(c.peak_bytes())},   {"budgetMib", mib(c.budget_bytes())},
-                          {"decoded", c.decoded},             {"evicted", c.evicted}};
+    return nlohmann::json{{"kept", c.pictures_kept()},      {"mib", mib(c.bytes())},
+                          {"peakMib", mib(c.peak_bytes())}, {"budgetMib", mib(c.budget_bytes())},
+                          {"decoded", c.decoded},           {"evicted", c.evicted}};
   });
 }
 Painter::~Painter() { dump::remove_provider("pictures"); }

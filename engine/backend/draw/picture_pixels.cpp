@@ -25,8 +25,8 @@ std::optional<Pixels> read_pixels(const std::string& file) {
   p.argb.resize(static_cast<std::size_t>(p.width) * p.height);
   SDL_LockSurface(argb);
   for (int y = 0; y < p.height; ++y)
-    std::memcpy(&p.argb[static_cast<std::size_t>(y) * p.width], static_cast<const char*>(argb->pixels) + y * argb->pitch,
-                static_cast<std::size_t>(p.width) * 4);
+    std::memcpy(&p.argb[static_cast<std::size_t>(y) * p.width],
+                static_cast<const char*>(argb->pixels) + y * argb->pitch, static_cast<std::size_t>(p.width) * 4);
   SDL_UnlockSurface(argb);
   SDL_FreeSurface(argb);
   return p;

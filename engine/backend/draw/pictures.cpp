@@ -417,7 +417,8 @@ void PictureCache::keep_two_sizes(const Tile& t, int w, int h) {
       last_other = i;
   if (last_other == scaled_.end()) return;
   const int keep_w = std::get<1>(last_other->first), keep_h = std::get<2>(last_other->first);
-  for (auto i = scaled_.lower_bound(ScaledKey{&t, -1, -1, -1, -1, -1, -1}); i != scaled_.end() && std::get<0>(i->first) == &t;) {
+  for (auto i = scaled_.lower_bound(ScaledKey{&t, -1, -1, -1, -1, -1, -1});
+       i != scaled_.end() && std::get<0>(i->first) == &t;) {
     const int cw = std::get<1>(i->first), ch = std::get<2>(i->first);
     if ((cw != w || ch != h) && (cw != keep_w || ch != keep_h)) {
       SDL_DestroyTexture(i->second.texture);

@@ -68,9 +68,9 @@ DecodedPixels decode_picture(const PictureBytes& in);
 struct PictureTextures {
   int width = 0, height = 0;
   std::vector<Tile> tiles;
-  bool failed = false;  // could not be decoded: drawn as a plain rectangle
-  long last_used = 0;   // the frame that last asked for it
-  long bytes = 0;       // tiles, own-size textures and scaled copies
+  bool failed = false;     // could not be decoded: drawn as a plain rectangle
+  long last_used = 0;      // the frame that last asked for it
+  long bytes = 0;          // tiles, own-size textures and scaled copies
   int copies_pending = 0;  // scaled copies being made from its tiles: it stays until they are
 };
 

@@ -18,7 +18,8 @@ struct Sample {
 // (rounded), less half a pixel; before the first source centre and past the last one the edge
 // pixel is taken whole.
 std::vector<Sample> samples(int src, int dst, int from, int count, int lo, int hi) {
-  const auto step = static_cast<std::int32_t>((static_cast<std::uint32_t>(src) << 16) / static_cast<std::uint32_t>(dst));
+  const auto step =
+      static_cast<std::int32_t>((static_cast<std::uint32_t>(src) << 16) / static_cast<std::uint32_t>(dst));
   const auto start = static_cast<std::int32_t>((static_cast<std::int64_t>(step) * 0x8000 + 0x8000) >> 16) - 0x8000;
   std::vector<Sample> out(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -45,16 +46,15 @@ std::vector<Sample> samples(int src, int dst, int from, int count, int lo, int h
 
 void stretch_linear_held(const SDL_Surface* from, const SDL_Rect& hold, int out_w, int out_h, const SDL_Rect& region,
                          SDL_Surface* to) {
-  const std::vector<Sample> cols =
-      samples(from->w, out_w, region.x, region.w, hold.x, hold.x + hold.w - 1);
-  const std::vector<Sample> rows =
-      samples(from->h, out_h, region.y, region.h, hold.y, hold.y + hold.h - 1);
+  const std::vector<Sample> cols = samples(from->w, out_w, region.x, region.w, hold.x, hold.x + hold.w - 1);
+  const std::vector<Sample> rows = samples(from->h, out_h, region.y, region.h, hold.y, hold.y + hold.h - 1);
   const auto* src = static_cast<const std::uint8_t*>(from->pixels);
   auto* dst = static_cast<std::uint8_t*>(to->pixels);
   for (int y = 0; y < region.h; ++y) {
     const Sample& r = rows[static_cast<std::size_t>(y)];
     const auto* row0 = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(r.first) * from->pitch);
-    const auto* row1 = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(r.second) * from->pitch);
+    const auto* row1 =
+        reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(r.second) * from->pitch);
     auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * to->pitch);
     const std::uint32_t wy = static_cast<std::uint32_t>(r.weight), wy0 = 128 - wy;
     for (int x = 0; x < region.w; ++x) {

@@ -17,7 +17,6 @@
 namespace engine::draw {
 namespace {
 
-
 // Blocks not drawn for this many frames are dropped (a typed text leaves one per keystroke).
 constexpr long kKeepFrames = 120;
 // DejaVu Sans is under 1 MiB; a font file many times that is not one to open.
@@ -31,8 +30,7 @@ std::size_t next_char(std::string_view s, std::size_t i) {
 
 // Wraps text[begin, end), a paragraph without line breaks, into out.
 void wrap_paragraph(std::string_view text, std::size_t begin, std::size_t end, int width,
-                    const std::function<int(std::string_view)>& measure, bool break_words,
-                    std::vector<LineSpan>& out) {
+                    const std::function<int(std::string_view)>& measure, bool break_words, std::vector<LineSpan>& out) {
   auto piece = [&](std::size_t from, std::size_t to) { return text.substr(from, to - from); };
   std::size_t line = begin;
   bool have_line = false;  // a line may be made of spaces only and still count
@@ -83,8 +81,8 @@ void wrap_paragraph(std::string_view text, std::size_t begin, std::size_t end, i
 
 }  // namespace
 
-std::vector<LineSpan> wrap_lines(std::string_view text, int width,
-                                 const std::function<int(std::string_view)>& measure, bool break_words) {
+std::vector<LineSpan> wrap_lines(std::string_view text, int width, const std::function<int(std::string_view)>& measure,
+                                 bool break_words) {
   std::vector<LineSpan> out;
   std::size_t start = 0;
   while (true) {
@@ -151,8 +149,8 @@ constexpr int kMissingGlyphLines = 8;
 struct TextCache::Impl {
   SDL_Renderer* renderer;
   bool ttf_ok = false;
-  std::string font_file;            // the file the data below came from
-  std::string font_data;            // kept alive for the fonts opened from memory
+  std::string font_file;  // the file the data below came from
+  std::string font_data;  // kept alive for the fonts opened from memory
   bool font_missing_logged = false;
   struct Font {
     TTF_Font* font = nullptr;

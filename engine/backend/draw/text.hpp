@@ -22,8 +22,8 @@ struct LineSpan {
 // a word wider than the width is broken between characters (never inside a UTF-8 sequence)
 // unless `break_words` is false, when it stands alone on a line too wide for it.
 // width <= 0 wraps nothing. measure gives the pixel width of a piece of text.
-std::vector<LineSpan> wrap_lines(std::string_view text, int width,
-                                 const std::function<int(std::string_view)>& measure, bool break_words = true);
+std::vector<LineSpan> wrap_lines(std::string_view text, int width, const std::function<int(std::string_view)>& measure,
+                                 bool break_words = true);
 // The same lines as text.
 std::vector<std::string> wrap_text(std::string_view text, int width,
                                    const std::function<int(std::string_view)>& measure);

@@ -53,9 +53,7 @@ void GamePads::open(int device_index) {
 bool GamePads::handle(const SDL_Event& e) {
   using ui::Key;
   switch (e.type) {
-    case SDL_CONTROLLERDEVICEADDED:
-      open(e.cdevice.which);
-      return true;
+    case SDL_CONTROLLERDEVICEADDED: open(e.cdevice.which); return true;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
         SDL_GameControllerClose(it->second);
@@ -75,8 +73,7 @@ bool GamePads::handle(const SDL_Event& e) {
         case SDL_CONTROLLER_BUTTON_A:
           if (down == pressing_) break;
           pressing_ = down;
-          w.queue_pointer(
-              {down ? PointerEvent::Kind::kDown : PointerEvent::Kind::kUp, at_, kPadPointerId});
+          w.queue_pointer({down ? PointerEvent::Kind::kDown : PointerEvent::Kind::kUp, at_, kPadPointerId});
           break;
         case SDL_CONTROLLER_BUTTON_B:
           if (down) ui::key_down({Key::kBack});
@@ -90,15 +87,12 @@ bool GamePads::handle(const SDL_Event& e) {
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
           if (down) ui::key_down({Key::kRight});
           break;
-        default:
-          break;  // the D-pad moves the pointer in update()
+        default: break;  // the D-pad moves the pointer in update()
       }
       return true;
     }
-    case SDL_CONTROLLERAXISMOTION:
-      return true;
-    default:
-      return false;
+    case SDL_CONTROLLERAXISMOTION: return true;
+    default: return false;
   }
 }
 
@@ -121,8 +115,7 @@ void GamePads::update(double seconds, Vec2 screen) {
   if (d.x == 0 && d.y == 0) return;
   if (at_.x < 0) at_ = {screen.x / 2, screen.y / 2};
   const float step = static_cast<float>(kScreensPerSecond * std::min(seconds, 0.1)) * screen.y;
-  at_ = {std::clamp(at_.x + d.x * step, 0.0f, screen.x - 1),
-         std::clamp(at_.y + d.y * step, 0.0f, screen.y - 1)};
+  at_ = {std::clamp(at_.x + d.x * step, 0.0f, screen.x - 1), std::clamp(at_.y + d.y * step, 0.0f, screen.y - 1)};
   shown_ = changed_ = true;
   if (pressing_) World::get().queue_pointer({PointerEvent::Kind::kMove, at_, kPadPointerId});
 }

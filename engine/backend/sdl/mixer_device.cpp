@@ -26,8 +26,8 @@
 namespace engine::backend {
 namespace {
 
-constexpr int kVoicesPerChannel = 4;               // one-shot voices
-constexpr int kBlock = 1 + kVoicesPerChannel;      // mixer channels per engine channel
+constexpr int kVoicesPerChannel = 4;           // one-shot voices
+constexpr int kBlock = 1 + kVoicesPerChannel;  // mixer channels per engine channel
 
 int mixer_volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 

@@ -368,16 +368,15 @@ class Window : public Backend {
           unfocused_ = true;
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           unfocused_ = false;
-        }
-        else if (e.window.event == SDL_WINDOWEVENT_CLOSE && ui::close_requested())
+        } else if (e.window.event == SDL_WINDOWEVENT_CLOSE && ui::close_requested())
           quit_ = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         // Touch arrives as finger events; SDL's mouse copies of them would tap twice.
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        world.queue_pointer({e.type == SDL_MOUSEBUTTONDOWN ? Kind::kDown : Kind::kUp,
-                             from_window(e.button.x, e.button.y), 0});
+        world.queue_pointer(
+            {e.type == SDL_MOUSEBUTTONDOWN ? Kind::kDown : Kind::kUp, from_window(e.button.x, e.button.y), 0});
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -400,9 +399,7 @@ class Window : public Backend {
         world.queue_pointer({k, from_touch(e.tfinger.x, e.tfinger.y), id});
         break;
       }
-      case SDL_TEXTINPUT:
-        ui::text_input(e.text.text);
-        break;
+      case SDL_TEXTINPUT: ui::text_input(e.text.text); break;
       case SDL_KEYDOWN: {
         const KeyPress k{e.key.keysym.sym, e.key.keysym.mod};
         if (is_fullscreen_toggle(k)) {
@@ -412,8 +409,7 @@ class Window : public Backend {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -448,9 +444,9 @@ class Window : public Backend {
   bool quit_ = false;
   bool text_input_ = false;
   bool own_audio_ = false;
-  bool drew_ = false;         // the last frame was drawn and presented
-  bool must_redraw_ = true;   // what the window shows may be lost (first frame, exposed, resized)
-  std::uint64_t shown_ = 0;   // the signature of what the window shows
+  bool drew_ = false;        // the last frame was drawn and presented
+  bool must_redraw_ = true;  // what the window shows may be lost (first frame, exposed, resized)
+  std::uint64_t shown_ = 0;  // the signature of what the window shows
   // The cursor's shape was chosen for this frame signature and tree, unless the mouse moved.
   bool cursor_stale_ = true;
   std::uint64_t cursor_sig_ = 0, cursor_tree_ = 0;
@@ -567,7 +563,10 @@ std::unique_ptr<Backend> make_window(const Options& o, std::string* error) {
 #ifdef __linux__
   // Probing for a display that is not there makes the system libraries print their own
   // complaints; with neither X11 nor Wayland named (nor a driver chosen) there is none.
-  auto set = [](const char* v) { const char* e = std::getenv(v); return e && *e; };
+  auto set = [](const char* v) {
+    const char* e = std::getenv(v);
+    return e && *e;
+  };
   if (!(asked && *asked) && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return fail(no_display);
 #endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(no_display);
@@ -589,8 +588,8 @@ std::unique_ptr<Backend> make_window(const Options& o, std::string* error) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* w = SDL_CreateWindow(sys::product_name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   o.width, o.height, flags);
+  SDL_Window* w = SDL_CreateWindow(sys::product_name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                   o.height, flags);
   if (!w) {
     std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -610,8 +609,8 @@ std::unique_ptr<Backend> make_window(const Options& o, std::string* error) {
   SDL_GetRendererInfo(r, &info);
   bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   log::write(std::string("window: ") + (driver ? driver : "?") + ", renderer " + info.name +
-             (vsync ? ", vsync" : ", no vsync") + ", max texture " + std::to_string(info.max_texture_width) +
-             " x " + std::to_string(info.max_texture_height));
+             (vsync ? ", vsync" : ", no vsync") + ", max texture " + std::to_string(info.max_texture_width) + " x " +
+             std::to_string(info.max_texture_height));
   return std::make_unique<Window>(w, r, vsync, o);
 }
 

@@ -9,7 +9,11 @@
 namespace engine::backend::web {
 
 void show_keyboard(bool shown) {
-  EM_ASM({ if (Module.escapeShowKeyboard) Module.escapeShowKeyboard($0 != 0); }, shown ? 1 : 0);
+  EM_ASM(
+      {
+        if (Module.escapeShowKeyboard) Module.escapeShowKeyboard($0 != 0);
+      },
+      shown ? 1 : 0);
 }
 
 }  // namespace engine::backend::web

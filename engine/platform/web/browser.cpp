@@ -16,13 +16,16 @@ int g_refused = 0;
 void start_persist() {
   g_persisting = true;
   g_persist_again = false;
+  // clang-format off: JavaScript inside
   EM_ASM({
-    FS.syncfs(false, function(err) {
-      var why = err ? String(err.message || err.code || err) : "";
-      if (err) console.error("saving to the browser's storage failed: " + why);
-      Module.ccall("escape_web_persisted", null, ["string"], [why]);
-    });
+    FS.syncfs(
+        false, function(err) {
+          var why = err ? String(err.message || err.code || err) : "";
+          if (err) console.error("saving to the browser's storage failed: " + why);
+          Module.ccall("escape_web_persisted", null, ["string"], [why]);
+        });
   });
+  // clang-format on
 }
 
 std::function<bool()>& loop_frame() {

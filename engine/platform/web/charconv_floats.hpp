@@ -66,8 +66,12 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
                                     chars_format = chars_format::general) {
   return escape_floats::parse(first, last, value);
 }
-inline to_chars_result to_chars(char* first, char* last, float value) { return escape_floats::write(first, last, value, -1); }
-inline to_chars_result to_chars(char* first, char* last, double value) { return escape_floats::write(first, last, value, -1); }
+inline to_chars_result to_chars(char* first, char* last, float value) {
+  return escape_floats::write(first, last, value, -1);
+}
+inline to_chars_result to_chars(char* first, char* last, double value) {
+  return escape_floats::write(first, last, value, -1);
+}
 inline to_chars_result to_chars(char* first, char* last, float value, chars_format, int precision) {
   return escape_floats::write(first, last, value, precision);
 }
