@@ -52,7 +52,8 @@ std::string broken_invariant(long frames_before, bool just_loaded) {
   const game::ComObj* com = game::ComObj::singleton;
   if (!com) return "no common object";
   const auto& cv = com->pu_comvs;
-  if (cv.actv_gameNo < 0 || cv.actv_gameNo > 2) return "actv_gameNo " + std::to_string(cv.actv_gameNo);
+  if (cv.actv_gameNo < 0 || static_cast<std::size_t>(cv.actv_gameNo) >= com->pu_escvs.size())
+    return "actv_gameNo " + std::to_string(cv.actv_gameNo);
   const auto& stage = com->pu_escvs[static_cast<std::size_t>(cv.actv_gameNo)];
   // The inventory and the item records agree both ways (in a stage; the title has no inventory).
   if (game::GameMgr::singleton && !just_loaded) {

@@ -140,10 +140,10 @@ const char* arrow_name(int d) {
 // answers its faces are checked against, and the arrows, which take every tap in their square, so
 // no click area or zoom spot may lie under one that its room shows.
 void check_against_game(const Stage& s, const std::string& path) {
-  if (s.number < 0 || s.number > 2) fail(path, "stages are 0 to 2");
-  std::array<game::pu_EscVars, 3> tables{};
-  game::write_stage_tables(tables);
-  const game::pu_EscVars& t = tables[static_cast<std::size_t>(s.number)];
+  const game::StageTables* known = game::tables_of_stage(s.number);
+  if (!known) fail(path, "stage " + std::to_string(s.number) + " is not in the game's stage tables");
+  game::pu_EscVars t{};
+  game::write_stage_tables(*known, t);
   for (auto& z : s.zooms) {
     std::string where = path + ": zoom " + std::to_string(z.id);
     if (z.id < 0 || z.id >= static_cast<int>(t.zoom_scale.size())) fail(where, "no such zoom number");
@@ -190,9 +190,9 @@ Rect arrow_rect(int d) {
 }
 
 bool room_shows_arrow(const Stage& s, int room, int d) {
-  std::array<game::pu_EscVars, 3> tables{};
-  game::write_stage_tables(tables);
-  const auto& rooms = tables[static_cast<std::size_t>(std::clamp(s.number, 0, 2))].roomsvs;
+  game::pu_EscVars t{};
+  if (const game::StageTables* known = game::tables_of_stage(s.number)) game::write_stage_tables(*known, t);
+  const auto& rooms = t.roomsvs;
   return room >= 0 && room < static_cast<int>(rooms.size()) &&
          rooms[static_cast<std::size_t>(room)].arrow[static_cast<std::size_t>(d)] >= 0;
 }

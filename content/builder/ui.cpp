@@ -742,8 +742,8 @@ void add_picture_jobs(const std::string& out, Jobs& jobs) {
     // The stage-clear picture of each stage: as many birds as it frees, in a gentle wave.
     const char* colours[] = {"#3f8fd8", "#f2c14e", "#d9534f", "#4caf6a", "#8e5bb5"};
     std::vector<int> counts;
-    for (int st = 0; st < 3; ++st)
-      if (int n = game::birds_to_free(st); std::find(counts.begin(), counts.end(), n) == counts.end())
+    for (std::size_t st = 0; st < game::stage_tables().size(); ++st)
+      if (int n = game::birds_to_free(static_cast<int>(st)); std::find(counts.begin(), counts.end(), n) == counts.end())
         counts.push_back(n);
     for (int n : counts) {
       Painter p(620, 200, 1);

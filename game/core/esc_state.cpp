@@ -1,5 +1,7 @@
-// Construction-time resets of the escape state and the bit-flag operations on click_bit_sts.
+// The escape state's records, construction-time resets and the bit-flag operations on click_bit_sts.
 #include "game/core/esc_state.hpp"
+
+#include "game/core/stage_tables.hpp"
 
 #include <cmath>
 #include <limits>
@@ -21,7 +23,10 @@ std::int32_t lo_bit_value(std::int32_t wk_bitno) {
 
 }  // namespace
 
+EscapeState::EscapeState() : pu_escvs(stage_tables().size()) {}
+
 void EscapeState::pu_esc_init_escvs() {
+  pu_escvs.resize(stage_tables().size());
   for (pu_EscVars& escv : pu_escvs) {
     escv = pu_EscVars{};
     // The stage record is made first and then each of its element records, as the state is

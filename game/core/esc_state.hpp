@@ -1,4 +1,4 @@
-// The escape state: the puzzle state of the three stages, the shared inventory slots and the shared
+// The escape state: the puzzle state of every stage, the shared inventory slots and the shared
 // picture geometry and selections. Plain records worked on in place by every part of the game; the
 // common object owns the one instance for the whole run.
 #pragma once
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -124,7 +125,10 @@ struct pu_commonVars {
 // The whole escape state as the common object holds it. The common object derives from (or holds)
 // this, so the fields and operations are reached under the same names through it.
 struct EscapeState {
-  std::array<pu_EscVars, 3> pu_escvs{};
+  // One record per stage of the stage tables, by stage number.
+  EscapeState();
+
+  std::vector<pu_EscVars> pu_escvs;
   std::array<pu_itemTblVars, 7> pu_itemtblvs{};
   pu_commonVars pu_comvs{};
 

@@ -24,10 +24,10 @@ json float_array(const std::array<float, N>& a) {
   return out;
 }
 
-template <typename T, std::size_t N>
-json record_array(const std::array<T, N>& a) {
+template <typename Records>
+json record_array(const Records& a) {
   json out = json::array();
-  for (const T& v : a) {
+  for (const auto& v : a) {
     json e;
     to_json(e, v);
     out.push_back(std::move(e));

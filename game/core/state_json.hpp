@@ -8,7 +8,7 @@
 
 namespace game {
 
-// {"pu_escvs": [...3], "pu_itemtblvs": [...7], "pu_comvs": {...}}
+// {"pu_escvs": [one per stage], "pu_itemtblvs": [...7], "pu_comvs": {...}}
 nlohmann::json to_json(const EscapeState& state);
 
 // The single records, found by nlohmann's conversions too (`nlohmann::json j = record;`).

@@ -97,7 +97,7 @@ void run_rules(const Rules& rules, Tap& tap);
 // state, if the table has one and its condition holds, its steps in order until one ends the row.
 void run_item_view_rules(const ItemViewRules& rules, std::int8_t item, std::int8_t state, Tap& tap);
 
-// The tables of the three stages (their rows in game/rules/stages.cpp).
+// The tables of the game's three stages (their rows in game/rules/stage*_rules.cpp).
 const Rules& stage0_rules();
 const Rules& stage1_rules();
 const Rules& stage2_rules();

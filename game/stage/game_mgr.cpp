@@ -149,7 +149,7 @@ void GameMgr::lo_record_clear() {
   clear_recorded_ = true;
   ComObj& c = com_obj();
   const int stage = c.pu_comvs.actv_gameNo;
-  if (!stage_def(static_cast<std::int8_t>(stage))) return;
+  if (!stage_def(static_cast<std::int8_t>(stage)) || stage >= kClearedStageBits) return;
   const int before = c.LoadInt(kClearedStagesKey, 0);
   const int after = before | (1 << stage);
   if (after != before) c.SaveInt(kClearedStagesKey, after);

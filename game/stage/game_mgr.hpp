@@ -16,6 +16,11 @@ namespace game {
 // The preference that keeps which stages have been cleared, one bit per stage (bit n: stage n), for
 // the title's marks. "GmLev" cannot tell them: it counts clears in order and never the last stage.
 inline constexpr const char* kClearedStagesKey = "GmCleared";
+// Bit `stage` of the stored clears; stages past the int's bits are never marked.
+inline constexpr int kClearedStageBits = 31;
+inline bool cleared_bit(int bits, int stage) {
+  return stage >= 0 && stage < kClearedStageBits && ((bits >> stage) & 1) != 0;
+}
 
 class GameMgr : public SingleInstance<GameMgr> {
  public:

@@ -36,7 +36,7 @@ void register_title() {
   // A start button per row of the stage table: "Button_Gama00" launches stage 0.
   for (std::size_t n = 0; n < stages().size(); ++n) {
     const int stage = static_cast<int>(n);
-    const std::string method = "Button_Gama" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    const std::string method = "Button_Gama" + stage_digits(n);
     bind<TitleMgr>("TitleMgr", method.c_str(), [stage](TitleMgr& t, const Arg&) { t.lo_launch(stage); });
   }
   bind_title_button("StartButtons_Set", &TitleMgr::StartButtons_Set);

@@ -36,9 +36,9 @@ void TitleMgr::start() {
   pu_AboutUsPanel = engine::find("AboutUsPanel");
   pu_WaitingPanel = engine::find("WaitingPanel");
   pu_MsgPanel = engine::find("MsgPanel");
-  pu_My_StartButton00 = component_named<engine::Button>("StartButton00");
-  pu_My_StartButton01 = component_named<engine::Button>("StartButton01");
-  pu_My_StartButton02 = component_named<engine::Button>("StartButton02");
+  pu_My_StartButtons.clear();
+  for (std::size_t n = 0; n < stages().size(); ++n)
+    pu_My_StartButtons.push_back(component_named<engine::Button>(("StartButton" + stage_digits(n)).c_str()));
   pu_Set_TextVersion = component_named<engine::Text>("Set_Text_Version");
   pu_Abo_InputFieldContactMail = component_named<engine::InputField>("Abo_InputField_ContactMail");
   pu_Abo_InputFieldContactMsg = component_named<engine::InputField>("Abo_InputField_ContactMsg");
@@ -90,7 +90,7 @@ void TitleMgr::my_Button_Games_Rtn(const std::string& stageName) {
 
 void TitleMgr::StartButtons_Set() {
   // Every stage is playable whatever the stored progress says.
-  for (engine::Button* b : {pu_My_StartButton00, pu_My_StartButton01, pu_My_StartButton02})
+  for (engine::Button* b : pu_My_StartButtons)
     if (b) b->set_interactable(true);
 }
 
@@ -100,10 +100,11 @@ void TitleMgr::lo_mark_cleared() {
   // "GmLev" n says the first n stages were cleared in order; the stored bits add any stage cleared
   // out of that order, and the last one, which "GmLev" never counts.
   const int bits = com->LoadInt(kClearedStagesKey, 0);
-  engine::Button* buttons[3] = {pu_My_StartButton00, pu_My_StartButton01, pu_My_StartButton02};
-  for (int k = 0; k < 3; ++k) {
-    engine::Object* mark = buttons[k] ? buttons[k]->object().find_child("Cleared") : nullptr;
-    if (mark) mark->set_active(((bits >> k) & 1) != 0 || com->pu_mygmlev > k);
+  for (std::size_t n = 0; n < pu_My_StartButtons.size(); ++n) {
+    engine::Button* b = pu_My_StartButtons[n];
+    const int k = static_cast<int>(n);
+    engine::Object* mark = b ? b->object().find_child("Cleared") : nullptr;
+    if (mark) mark->set_active(cleared_bit(bits, k) || com->pu_mygmlev > k);
   }
 }
 

@@ -3,6 +3,7 @@
 // through `singleton`; the contact step of the common object writes into its About form.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/behaviour.hpp"
 #include "game/core/pausing_panel.hpp"
@@ -23,9 +24,7 @@ class TitleMgr : public SingleInstance<TitleMgr> {
   engine::Object* pu_AboutUsPanel = nullptr;
   engine::Object* pu_WaitingPanel = nullptr;
   engine::Object* pu_MsgPanel = nullptr;
-  engine::Button* pu_My_StartButton00 = nullptr;
-  engine::Button* pu_My_StartButton01 = nullptr;
-  engine::Button* pu_My_StartButton02 = nullptr;
+  std::vector<engine::Button*> pu_My_StartButtons;  // by stage number, nullptr where the title has none
   engine::Text* pu_Set_TextVersion = nullptr;
   engine::InputField* pu_Abo_InputFieldContactMail = nullptr;
   engine::InputField* pu_Abo_InputFieldContactMsg = nullptr;
