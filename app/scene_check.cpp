@@ -149,28 +149,13 @@ std::vector<int> chips_seen(int stage, int z, int action, int chips) {
 }
 
 void check_title(Checker& c) {
-  for (const char* n : {"MainCanvas",
-                        "MyPanel",
-                        "SettingPanel",
-                        "ManualPanel",
-                        "RankingPanel",
-                        "AboutUsPanel",
-                        "WaitingPanel",
-                        "MsgPanel",
-                        "StartButton00",
-                        "StartButton01",
-                        "StartButton02",
-                        "Set_Text_Version",
-                        "Abo_InputField_ContactMail",
-                        "Abo_InputField_ContactMsg",
-                        "Abo_Text_Contact",
-                        "Abo_Text_Version",
-                        "Msg_Text",
-                        "Set_Dropdown_Level",
-                        "Set_Slider_SoundBgm",
-                        "Set_Slider_SoundSE",
-                        "Set_Toggle_GamePad"})
+  for (const char* n : {"MainCanvas", "MyPanel", "SettingPanel", "ManualPanel", "RankingPanel", "AboutUsPanel",
+                        "WaitingPanel", "MsgPanel", "Set_Text_Version", "Abo_InputField_ContactMail",
+                        "Abo_InputField_ContactMsg", "Abo_Text_Contact", "Abo_Text_Version", "Msg_Text",
+                        "Set_Dropdown_Level", "Set_Slider_SoundBgm", "Set_Slider_SoundSE", "Set_Toggle_GamePad"})
     c.require(n);
+  // A start button for each stage the game has.
+  for (std::size_t n = 0; n < game::stages().size(); ++n) c.require("StartButton" + game::stage_digits(n));
   for (const char* t :
        {"ComObj", "TitleMgr", "TitleSetting_DropDown_Level", "TitleSetting_Slider_SoundBgm",
         "TitleSetting_Slider_SoundSE", "TitleSetting_ToggleGroup_BackImage", "TitleSetting_Toggle_GamePad"})

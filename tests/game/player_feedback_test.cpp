@@ -20,6 +20,7 @@
 #include "game/core/com_obj.hpp"
 #include "game/core/pref_store.hpp"
 #include "game/core/stage_tables.hpp"
+#include "game/rules/stages.hpp"
 #include "game/stage/game_mgr.hpp"
 #include "support/harness.hpp"
 
@@ -141,7 +142,8 @@ std::vector<bool> title_marks(Harness& h) {
   engine::World::get().load_scene_now("Title");
   h.frames(1);
   std::vector<bool> marks;
-  for (const char* b : {"StartButton00", "StartButton01", "StartButton02"}) {
+  for (std::size_t n = 0; n < game::stages().size(); ++n) {
+    const std::string b = "StartButton" + game::stage_digits(n);
     EXPECT_TRUE(named(b).get<engine::Button>()->interactable()) << b;
     marks.push_back(named(b).find_child("Cleared")->active_self());
   }

@@ -3,13 +3,20 @@
 // scene can bind.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/core/registry.hpp"
 #include "engine/sys/system.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/core/name_parse.hpp"
+#include "game/rules/stages.hpp"
 #include "game/stage/chip_geometry.hpp"
 #include "stage_fixture.hpp"
 
@@ -325,6 +332,27 @@ TEST(StageRegistry, EveryBindableMethodIsRegistered) {
                            "Button_InputExit"};
   EXPECT_TRUE(engine::Registry::get().has_type("GameMgr"));
   for (const char* m : methods) EXPECT_NE(engine::Registry::get().find_method("GameMgr", m), nullptr) << m;
+
+  // Every call a built scene binds to a control reaches a registered method: one that does not is
+  // a button that does nothing.
+  std::vector<std::string> scenes = {"Title"};
+  for (const StageDef& stage : stages()) scenes.emplace_back(stage.scene);
+  for (const std::string& scene : scenes) {
+    std::ifstream in(testing_support::built_content_dir() + "/Scenes/" + scene + ".json");
+    int calls = 0;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+      if (j.is_object() && j.contains("method") && j["method"].is_string()) {
+        const engine::Call call = engine::parse_call(j);
+        ++calls;
+        EXPECT_NE(engine::Registry::get().find_method(call.type, call.method), nullptr)
+            << scene << ": " << call.type << "." << call.method;
+      }
+      if (j.is_structured())
+        for (const auto& e : j) walk(e);
+    };
+    walk(nlohmann::json::parse(in));
+    EXPECT_GT(calls, 0) << scene;
+  }
 }
 
 }  // namespace

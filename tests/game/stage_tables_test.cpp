@@ -4,10 +4,14 @@
 #include "game/core/stage_tables.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <bit>
 #include <cctype>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace game {
 namespace {
@@ -26,6 +30,15 @@ class StageTables : public ::testing::Test {
 
 using Arrows = std::array<std::int8_t, 4>;
 
+// The game's stage descriptions, which the builder draws the scenes from.
+nlohmann::json description(int stage) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/game%02d.json", stage);
+  std::ifstream in(std::string(ESCAPE_FIXTURES_DIR) + "/../../content/stages" + name);
+  return nlohmann::json::parse(in);
+}
+int described_rooms(int stage) { return static_cast<int>(description(stage).at("rooms").size()); }
+
 TEST_F(StageTables, WallsTurnInOrderAndCloseUpsOnlyLeadBack) {
   for (int s = 0; s < 3; ++s) {
     for (int r = 0; r < 4; ++r) {
@@ -38,9 +51,39 @@ TEST_F(StageTables, WallsTurnInOrderAndCloseUpsOnlyLeadBack) {
   EXPECT_EQ(stage(2).roomsvs[4].arrow, (Arrows{-1, 3, -1, -1}));
 }
 
+// For every known stage: an arrow leads to a room with arrows of its own, turning to the next wall
+// and back to the previous one comes back where it started, and a close-up room's only way is back
+// to a wall. A slip in one row makes a room a dead end or the turning one-way.
+TEST(StageTablesOfEveryStage, ArrowsTurnBothWaysAndLeadOnlyToRoomsWithArrows) {
+  for (std::size_t n = 0; n < stage_tables().size(); ++n) {
+    const auto& t = *stage_tables()[n];
+    auto row_of = [&](int room) -> const ArrowRow* {
+      for (const ArrowRow& r : t.arrows)
+        if (r.room == room) return &r;
+      return nullptr;
+    };
+    for (const ArrowRow& r : t.arrows) {
+      SCOPED_TRACE(testing::Message() << "stage " << n << " room " << r.room);
+      EXPECT_EQ(r.d0, -1);
+      for (std::int8_t to : {r.d1, r.d2, r.d3})
+        if (to >= 0) EXPECT_NE(row_of(to), nullptr) << "arrow to room " << int{to};
+      if (r.d3 >= 0 && row_of(r.d3)) EXPECT_EQ(row_of(r.d3)->d2, r.room);
+      if (r.d2 >= 0 && row_of(r.d2)) EXPECT_EQ(row_of(r.d2)->d3, r.room);
+      if (r.d1 >= 0) {
+        EXPECT_EQ(r.d2, -1);
+        EXPECT_EQ(r.d3, -1);
+        if (const ArrowRow* back = row_of(r.d1)) EXPECT_EQ(back->d1, -1) << "a close-up room leads to another";
+      }
+    }
+  }
+}
+
 TEST_F(StageTables, RoomsWithoutTableKeepZeroArrows) {
   const int first_empty[3] = {4, 5, 5};  // stage 0 has no close-up room
   for (int s = 0; s < 3; ++s) {
+    // The rooms with arrows are the rooms the stage's description draws: one more in the
+    // description is a room no arrow reaches, one fewer an arrow into a blank picture.
+    EXPECT_EQ(described_rooms(s), first_empty[s]) << "stage " << s;
     for (int r = first_empty[s]; r < 8; ++r) {
       SCOPED_TRACE(testing::Message() << "stage " << s << " room " << r);
       EXPECT_EQ(stage(s).roomsvs[r].arrow, (Arrows{0, 0, 0, 0}));
@@ -51,6 +94,18 @@ TEST_F(StageTables, RoomsWithoutTableKeepZeroArrows) {
 TEST_F(StageTables, ZoomCoordinate255IsAPositionNotNone) {
   EXPECT_EQ(stage(1).zoom_x[9], 255.0f);
   EXPECT_EQ(stage(1).zoom_y[9], 5370.0f);
+  // Every row reaches the record as the very float it is: no coordinate taken for "none" and no
+  // scale rounded on the way.
+  for (std::size_t n = 0; n < game_stage_tables().size(); ++n)
+    for (const ZoomRow& row : game_stage_tables()[n].zooms) {
+      SCOPED_TRACE(testing::Message() << "stage " << n << " zoom " << row.zoom);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(stage(static_cast<int>(n)).zoom_x[row.zoom]),
+                std::bit_cast<std::uint32_t>(row.x));
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(stage(static_cast<int>(n)).zoom_y[row.zoom]),
+                std::bit_cast<std::uint32_t>(row.y));
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(stage(static_cast<int>(n)).zoom_scale[row.zoom]),
+                std::bit_cast<std::uint32_t>(row.scale));
+    }
 }
 
 TEST_F(StageTables, FractionalScalesAreTheNearestFloats) {

@@ -14,12 +14,15 @@
 #include "engine/ui/graphic.hpp"
 #include "game/core/com_obj.hpp"
 #include "game/core/pref_store.hpp"
+#include "game/rules/stages.hpp"
 #include "game/title/title_mgr.hpp"
 #include "support/harness.hpp"
 
 namespace {
 
 using game::ComObj;
+using game::stage_digits;
+using game::stages;
 using game::TitleMgr;
 using testing_support::Harness;
 
@@ -50,8 +53,11 @@ TEST(TitleMgr, StartBindsTheSceneReadsProgressAndArmsTheStageButtons) {
   EXPECT_FLOAT_EQ(com.pu_canvas_scale, 0.5f);
 
   // The scene greys the stage buttons out; every stage is playable all the same.
-  for (const char* b : {"StartButton00", "StartButton01", "StartButton02"})
-    EXPECT_TRUE(h.find(std::string("MainCanvas/MyPanel/") + b)->get<engine::Button>()->interactable()) << b;
+  for (std::size_t n = 0; n < stages().size(); ++n) {
+    const engine::Object* b = h.find("MainCanvas/MyPanel/StartButton" + stage_digits(n));
+    ASSERT_NE(b, nullptr) << "stage " << n << " has no start button";
+    EXPECT_TRUE(b->get<engine::Button>()->interactable()) << "stage " << n;
+  }
 
   const std::string version = engine::sys::version_text();
   EXPECT_FALSE(version.empty());
