@@ -2,17 +2,63 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "engine/core/log_hook.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
+namespace {
 
-Object::Object(std::string name) : name_(std::move(name)) {}
+// Every object's slot: what it holds and its generation, and the slots free for reuse. Objects are
+// made and freed on the frame's thread only. The table is never freed, so objects that go at
+// process exit (a static world's) still find it.
+struct Slots {
+  std::vector<Object*> object;
+  std::vector<std::uint32_t> generation;
+  std::vector<std::uint32_t> free;
+};
+Slots& slots() {
+  static Slots* s = new Slots;
+  return *s;
+}
+
+}  // namespace
+
+Object::Object(std::string name) : name_(std::move(name)) {
+  Slots& s = slots();
+  if (s.free.empty()) {
+    s.object.push_back(this);
+    s.generation.push_back(1);
+    id_ = {static_cast<std::uint32_t>(s.object.size() - 1), 1};
+  } else {
+    const std::uint32_t i = s.free.back();
+    s.free.pop_back();
+    s.object[i] = this;
+    id_ = {i, s.generation[i]};
+  }
+}
+
 Object::~Object() {
   // Children go first: their components may still refer to components of this object
   // (a toggle to the group on its parent).
   children_.clear();
   components_.clear();
+  Slots& s = slots();
+  s.object[id_.index] = nullptr;
+  if (++s.generation[id_.index] == 0) s.generation[id_.index] = 1;  // 0 names nothing
+  s.free.push_back(id_.index);
+}
+
+Object* Object::resolve(ObjectId id) {
+  const Slots& s = slots();
+  if (id.index >= s.generation.size() || s.generation[id.index] != id.generation) return nullptr;
+  return s.object[id.index];
+}
+
+void Object::set_world(World* w) {
+  world_ = w;
+  for (auto& c : children_) c->set_world(w);
 }
 
 bool Object::active_in_hierarchy() const {
@@ -25,7 +71,7 @@ void Object::set_active(bool on) {
   if (active_ == on) return;
   active_ = on;
   // Behaviours of a subtree that becomes active for the first time wake now.
-  if (on && active_in_hierarchy()) World::get().wake_subtree(*this);
+  if (on && world_ && active_in_hierarchy()) world_->wake_subtree(*this);
 }
 
 Vec3 Object::world_scale() const {
@@ -89,44 +135,59 @@ Object* Object::find_child(std::string_view path) const {
 Object& Object::add_child(std::string name) {
   auto child = std::make_unique<Object>(std::move(name));
   child->parent_ = this;
+  child->world_ = world_;
   children_.push_back(std::move(child));
-  World::get().tree_changed();
+  if (world_) world_->tree_changed();
   return *children_.back();
 }
 
 Object& Object::adopt_child(std::unique_ptr<Object> child) {
   child->parent_ = this;
+  child->set_world(world_);
   children_.push_back(std::move(child));
-  World::get().tree_changed();
+  if (world_) world_->tree_changed();
   return *children_.back();
 }
 
-void Object::set_parent(Object* new_parent, bool keep_world) {
-  if (new_parent == parent_) return;
+bool Object::set_parent(Object* new_parent, bool keep_world) {
+  // Only the world that holds an object moves it, and only within its own tree: moving it out of
+  // the tree that owns it would leave an empty child behind.
+  const char* refused = nullptr;
+  if (!world_)
+    refused = "it is in no world";
+  else if (new_parent && new_parent->world_ != world_)
+    refused = new_parent->world_ ? "the new parent is in another world" : "the new parent is in no world";
+  if (refused) {
+    core::log_line("\"" + name_ + "\" not moved under \"" +
+                   (new_parent ? new_parent->name_ : std::string("the roots")) + "\": " + refused);
+    return false;
+  }
+  if (new_parent == parent_) return true;
   for (Object* p = new_parent; p; p = p->parent_)
-    if (p == this) return;  // would make a cycle
+    if (p == this) return false;  // would make a cycle
   Vec3 wp = world_position();
   Vec3 ws = world_scale();
+  World& world = *world_;
   Object* const old_parent = parent_;
-  std::unique_ptr<Object> self = World::get().detach(*this);
-  if (!self) {
-    // Not in the world's tree (held by whoever built it): it is not the world's to move, and
-    // moving it would leave an empty child behind.
+  std::unique_ptr<Object> self = world.detach(*this);
+  if (!self) {  // marked as the world's but not in its tree: nothing to move
     parent_ = old_parent;
-    return;
+    core::log_line("\"" + name_ + "\" not moved: its world does not hold it");
+    return false;
   }
   parent_ = new_parent;
   if (new_parent)
     new_parent->children_.push_back(std::move(self));
   else
-    World::get().adopt_root(std::move(self));
-  World::get().tree_changed();
+    world.adopt_root(std::move(self));
+  world.tree_changed();
   if (keep_world) {
     Vec3 ps = new_parent ? new_parent->world_scale() : Vec3{1, 1, 1};
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     local_scale = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     set_world_position(wp);
   }
+  return true;
 }
 
 Component* Object::find_component(std::string_view type_name) const {
@@ -138,13 +199,14 @@ Component* Object::find_component(std::string_view type_name) const {
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   components_.push_back(std::move(c));
-  World::get().tree_changed();
+  if (world_) world_->tree_changed();
 }
 
 void Object::destroy() {
   if (destroy_pending_) return;
   destroy_pending_ = true;
-  World::get().queue_destroy(*this);
+  // An object outside any world goes with whoever holds it; the mark keeps look-ups off it.
+  if (world_) world_->queue_destroy(*this);
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // Scene objects: a name, an active flag, a rect, ordered children and components.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,15 @@ namespace engine {
 
 class Object;
 class World;
+
+// Names an object without owning it: the object's slot and the slot's generation. The slot's
+// generation moves on when its object is freed, so an id kept past its object (by a pressed
+// control, a bound call, a routine) finds nothing, even once the slot holds another object.
+struct ObjectId {
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;  // 0 is never given out: a default id names nothing
+  bool operator==(const ObjectId&) const = default;
+};
 
 // Base of everything that can sit on an object. The object owns its components.
 class Component {
@@ -33,6 +43,12 @@ class Object {
   ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // This object's id, and the object an id names (nullptr once it is freed), in constant time.
+  ObjectId id() const { return id_; }
+  static Object* resolve(ObjectId id);
+  // The world whose tree holds this object; nullptr while it is held by whoever built it.
+  World* world() const { return world_; }
 
   const std::string& name() const { return name_; }
   void set_name(std::string n) { name_ = std::move(n); }
@@ -63,8 +79,10 @@ class Object {
   // Appends an object built elsewhere as the last child.
   Object& adopt_child(std::unique_ptr<Object> child);
   // Moves this object under new_parent (nullptr: to the scene's roots), at the end of its children.
-  // keep_world keeps the world position (and world scale) unchanged.
-  void set_parent(Object* new_parent, bool keep_world = true);
+  // keep_world keeps the world position (and world scale) unchanged. Only an object of a world
+  // moves, and only within its world: anything else is refused with a log line and nothing moves.
+  // Returns whether it moved (or already was there).
+  bool set_parent(Object* new_parent, bool keep_world = true);
 
   // Components.
   template <class T>
@@ -104,12 +122,32 @@ class Object {
 
  private:
   friend class World;
+  void set_world(World* w);
+  ObjectId id_;
+  World* world_ = nullptr;
   std::string name_;
   bool active_ = true;
   bool destroy_pending_ = false;
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+};
+
+// A handle to an object that may be freed first: it resolves to the object while it lives and to
+// nullptr after, whatever has been made since.
+class ObjectRef {
+ public:
+  ObjectRef() = default;
+  ObjectRef(const Object* o) : id_(o ? o->id() : ObjectId{}) {}  // NOLINT: a pointer converts
+  Object* get() const { return Object::resolve(id_); }
+  Object* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  ObjectId id() const { return id_; }
+  void reset() { id_ = {}; }
+  bool operator==(const ObjectRef& o) const { return id_ == o.id_; }
+
+ private:
+  ObjectId id_;
 };
 
 }  // namespace engine

@@ -92,11 +92,12 @@ Call parse_call(const nlohmann::json& j) {
 
 void invoke(const Call& call, const Arg& value, Component* control) {
   std::string what = call.type + "." + call.method;
-  if (!call.target || call.target->destroy_pending()) {
+  Object* target = call.target.get();
+  if (!target || target->destroy_pending()) {
     log::write("call " + what + ": target \"" + call.target_name + "\" is missing");
     return;
   }
-  Component* comp = call.target->find_component(call.type);
+  Component* comp = target->find_component(call.type);
   const Registry::Method* m = Registry::get().find_method(call.type, call.method);
   if (!comp || !m) {
     log::write("call " + what + ": no such method on \"" + call.target_name + "\"");

@@ -58,9 +58,9 @@ class Registry {
 struct Call {
   enum class Pass { kValue, kControl, kArg };
   std::string target_name;
-  Object* target = nullptr;  // resolved when the scene is loaded
-  std::string type;          // "GameMgr"
-  std::string method;        // "pu_Esc_ArrowCtrl"
+  ObjectRef target;    // resolved when the scene is loaded; finds nothing once the target is freed
+  std::string type;    // "GameMgr"
+  std::string method;  // "pu_Esc_ArrowCtrl"
   Arg arg;
   Pass pass = Pass::kValue;
 };

@@ -161,7 +161,10 @@ bool World::load_scene_now(std::string name) {
 
   scene_name_ = name;
   std::size_t first_new = roots_.size();
-  for (auto& r : read) roots_.push_back(std::move(r));
+  for (auto& r : read) {
+    r->set_world(this);
+    roots_.push_back(std::move(r));
+  }
   tree_changed();
   std::vector<Object*> fresh;
   for (std::size_t i = first_new; i < roots_.size(); ++i) fresh.push_back(roots_[i].get());
@@ -179,6 +182,7 @@ Object* World::instantiate(const nlohmann::json& object_json, Vec3 world_positio
     log::write("template refused: " + source + " " + error);
     return nullptr;
   }
+  copy->set_world(this);
   roots_.push_back(std::move(copy));
   tree_changed();
   Object* o = roots_.back().get();

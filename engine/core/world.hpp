@@ -26,7 +26,12 @@ struct PointerEvent {
 
 class World {
  public:
+  // The game's world. The engine's own code reaches a world through its objects instead, so more
+  // than one can exist (a test builds a second one).
   static World& get();
+  World() = default;
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
 
   // Screen size in pixels; canvases follow it at the start of each frame.
   Vec2 screen_size() const { return screen_; }
@@ -90,6 +95,7 @@ class World {
   void queue_destroy(Object& o) { destroy_queue_.push_back(&o); }
   std::unique_ptr<Object> detach(Object& o);
   void adopt_root(std::unique_ptr<Object> o) {
+    o->set_world(this);
     roots_.push_back(std::move(o));
     tree_changed();
   }
@@ -97,7 +103,6 @@ class World {
   void flush_destroys();
 
  private:
-  World() = default;
   void lay_out() {
     if (layout_) layout_();
   }

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "engine/core/log_hook.hpp"
 #include "engine/platform/platform.hpp"
 
 namespace engine::log {
@@ -52,6 +53,8 @@ void open_file(State& s, bool rotate) {
   s.bytes = s.file >= 0 ? static_cast<long>(size) : 0;
   if (s.file >= 0 && !rotate && s.bytes >= s.max_bytes) open_file(s, true);
 }
+// The object core writes its lines here from the start: it cannot include the log itself.
+[[maybe_unused]] const bool g_core_writes_here = (core::set_log_writer(&write), true);
 }  // namespace
 
 void write(std::string_view line) {

@@ -286,9 +286,8 @@ void Dropdown::open() {
 
 void Dropdown::close() {
   if (g_open_dropdown == this) g_open_dropdown = nullptr;
-  if (!list_) return;
-  list_->destroy();
-  list_ = nullptr;
+  if (Object* list = list_.get()) list->destroy();
+  list_.reset();
 }
 
 Dropdown::~Dropdown() {

@@ -104,7 +104,7 @@ class Dropdown : public Selectable {
   int value() const { return value_; }
   void set_value(int v);  // notifies when it changes
   void set_value_without_notify(int v);
-  bool is_open() const { return list_ != nullptr; }
+  bool is_open() const { return static_cast<bool>(list_); }
   void open();
   void close();
   void pointer_up(const PointerEvent& e, bool inside) override;
@@ -115,7 +115,7 @@ class Dropdown : public Selectable {
  private:
   void sync_visuals();
   int value_ = 0;
-  Object* list_ = nullptr;
+  ObjectRef list_;  // the open list, a root of its own that may go before the control does
 };
 
 // The drop-down whose list is open, if any (Escape closes it).

@@ -12,7 +12,8 @@
 namespace engine::ui {
 namespace {
 
-Object* g_ring = nullptr;
+// Held by id: the control may be freed (a scene load) while the ring is on it.
+ObjectRef g_ring;
 
 // A control a tap at its centre would reach, as the player sees it.
 bool reachable(Object& o) {
@@ -50,7 +51,7 @@ bool focus_next(bool backward) {
     set_ring(nullptr);
     return false;
   }
-  auto it = std::find(list.begin(), list.end(), g_ring);
+  auto it = std::find(list.begin(), list.end(), g_ring.get());
   const long n = static_cast<long>(list.size());
   long i;
   if (it == list.end())
@@ -63,10 +64,11 @@ bool focus_next(bool backward) {
 }
 
 Object* focused_control() {
-  if (!g_ring) return nullptr;
+  Object* ring = g_ring.get();
+  if (!ring) return nullptr;
   const auto list = candidates();
-  if (std::find(list.begin(), list.end(), g_ring) == list.end()) set_ring(nullptr);
-  return g_ring;
+  if (std::find(list.begin(), list.end(), ring) == list.end()) set_ring(nullptr);
+  return g_ring.get();
 }
 
 bool press_focused() {

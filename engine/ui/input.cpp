@@ -9,20 +9,12 @@
 namespace engine::ui {
 namespace {
 
+// The pressed control is held by id: a handler may free it (a scene load) before the release.
 struct Press {
-  Object* object = nullptr;
+  ObjectRef object;
   int pointer = 0;
 };
 Press g_press;
-
-bool object_alive(const Object* target) {
-  bool found = false;
-  World::get().visit([&](Object& o) {
-    if (&o == target) found = true;
-    return !found;
-  });
-  return found;
-}
 
 void hit_walk(Object& o, Vec2 p, bool clipped_out, Graphic*& best) {
   if (!o.active_self() || o.destroy_pending() || o.group_alpha <= 0.001f) return;
@@ -118,8 +110,9 @@ void deliver(const PointerEvent& e) {
       if (focused && (!target || target != &focused->object())) focused->blur();
       if (!target) return;
       g_press = {target, e.pointer_id};
+      const ObjectRef pressed = target;
       for (auto* s : target->get_all<Selectable>()) s->pointer_down(e);
-      if (!object_alive(target)) {
+      if (!pressed) {
         g_press = {};
         return;
       }
@@ -127,14 +120,14 @@ void deliver(const PointerEvent& e) {
       break;
     }
     case PointerEvent::Kind::kMove:
-      if (g_press.object && g_press.pointer == e.pointer_id && object_alive(g_press.object))
-        for (auto* s : g_press.object->get_all<Selectable>()) s->pointer_move(e);
+      if (Object* pressed = g_press.object.get(); pressed && g_press.pointer == e.pointer_id)
+        for (auto* s : pressed->get_all<Selectable>()) s->pointer_move(e);
       break;
     case PointerEvent::Kind::kUp: {
-      Object* pressed = g_press.object;
-      if (!pressed || g_press.pointer != e.pointer_id) return;
+      if (g_press.pointer != e.pointer_id) return;
+      Object* pressed = g_press.object.get();
       g_press = {};
-      if (!object_alive(pressed)) return;
+      if (!pressed) return;
       Graphic* g = hit_test(e.position);
       bool inside = g && pointer_handler(&g->object()) == pressed;
       for (auto* s : pressed->get_all<Selectable>()) s->pointer_up(e, inside);

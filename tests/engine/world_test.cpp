@@ -126,18 +126,88 @@ TEST_F(WorldTest, FramesFollowEveryChangeOfTheTree) {
   World::get().clear();
 }
 
-// An object the world does not hold (a tree just read, owned by its reader) is not moved into
-// the world by a re-parenting: the parent gains no empty child, and look-ups go on working.
-TEST_F(WorldTest, ReparentingAnObjectOutsideTheWorldLeavesNoEmptyChild) {
+// Re-parenting moves an object only within the world that holds it. An object no world holds (a
+// tree just read, owned by its reader), or a move into another world, is refused with a log line
+// and changes nothing: the parent gains no empty child and look-ups go on working.
+TEST_F(WorldTest, ReparentingOutsideItsWorldIsRefusedAndChangesNothing) {
   Object& r = root();
-  std::unique_ptr<Object> outside = engine::read_object({{"name", "Loose"}});
-  ASSERT_NE(outside, nullptr);
-  outside->set_parent(&r);
-  EXPECT_EQ(outside->parent(), nullptr);
-  for (const auto& c : r.children()) EXPECT_NE(c, nullptr);
-  EXPECT_EQ(r.find_child("Loose"), nullptr);
-  EXPECT_NE(World::get().find("Root"), nullptr);
+  Object& kept = box(r, "Kept", 5, 0, 10, 10);
+  World other;
+  Object& foreign = *other.instantiate({{"name", "Foreign"}}, {});
+  std::unique_ptr<Object> loose = engine::read_object({{"name", "Loose"}});
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(kept.world(), &World::get());
+  EXPECT_EQ(foreign.world(), &other);
+  EXPECT_EQ(loose->world(), nullptr);
+
+  std::vector<std::string> lines;
+  const int sink = engine::log::add_sink([&](std::string_view l) { lines.emplace_back(l); });
+  const std::uint64_t version = World::get().tree_version();
+  struct Case {
+    Object* moved;
+    Object* new_parent;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{loose.get(), &r, "\"Loose\" not moved under \"Root\": it is in no world"},
+        Case{loose.get(), nullptr, "\"Loose\" not moved under \"the roots\": it is in no world"},
+        Case{&kept, &foreign, "\"Kept\" not moved under \"Foreign\": the new parent is in another world"},
+        Case{&kept, loose.get(), "\"Kept\" not moved under \"Loose\": the new parent is in no world"},
+        Case{&foreign, &r, "\"Foreign\" not moved under \"Root\": the new parent is in another world"}}) {
+    SCOPED_TRACE(c.says);
+    Object* const parent_before = c.moved->parent();
+    const engine::Vec3 position_before = c.moved->local_position;
+    lines.clear();
+    EXPECT_FALSE(c.moved->set_parent(c.new_parent));
+    EXPECT_EQ(lines, std::vector<std::string>{c.says});
+    EXPECT_EQ(c.moved->parent(), parent_before);
+    EXPECT_EQ(c.moved->local_position.x, position_before.x);
+  }
+  engine::log::remove_sink(sink);
+  EXPECT_EQ(World::get().tree_version(), version);
+  ASSERT_EQ(r.children().size(), 1u);
+  EXPECT_EQ(r.children()[0].get(), &kept);
+  EXPECT_TRUE(foreign.children().empty());
+  EXPECT_TRUE(loose->children().empty());
+  EXPECT_EQ(World::get().find_path("Root/Kept"), &kept);
+  EXPECT_EQ(other.find("Foreign"), &foreign);
   World::get().frame(1 / 60.0f);
+  other.clear();
+}
+
+// An object is named by an id that resolves in constant time; once the object is freed the id finds
+// nothing, also after its slot holds a new object, and bound calls and presses held by id go quiet.
+TEST_F(WorldTest, AnIdOfAFreedObjectResolvesToNothingEvenOnceItsSlotIsReused) {
+  Object& r = root();
+  Object& a = box(r, "A", 0, 0, 10, 10);
+  const engine::ObjectId id = a.id();
+  const engine::ObjectRef ref = &a;
+  EXPECT_EQ(Object::resolve(id), &a);
+  EXPECT_EQ(ref.get(), &a);
+  EXPECT_EQ(Object::resolve({}), nullptr);  // a default id names nothing
+
+  a.destroy();
+  EXPECT_EQ(ref.get(), &a);  // still there until the end of the frame
+  World::get().frame(1 / 60.0f);
+  EXPECT_EQ(Object::resolve(id), nullptr);
+  EXPECT_FALSE(ref);
+
+  // The freed slot is the next one given out: the new object shares the index, not the id.
+  Object& b = r.add_child("B");
+  EXPECT_EQ(b.id().index, id.index);
+  EXPECT_NE(b.id(), id);
+  EXPECT_EQ(Object::resolve(id), nullptr);
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_EQ(Object::resolve(b.id()), &b);
+
+  // A call bound to a target that has been freed logs that it is missing and calls nothing.
+  engine::Call call = engine::parse_call({{"target", "A"}, {"method", "Probe.poke"}});
+  call.target = ref;
+  std::vector<std::string> lines;
+  const int sink = engine::log::add_sink([&](std::string_view l) { lines.emplace_back(l); });
+  engine::invoke(call);
+  engine::log::remove_sink(sink);
+  EXPECT_EQ(lines, std::vector<std::string>{"call Probe.poke: target \"A\" is missing"});
 }
 
 // A scene's manager binds its objects when it starts; a tap that arrives in the first frame of a
