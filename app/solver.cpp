@@ -71,6 +71,7 @@ struct Target {
   int act = -1, click = -1;  // click areas: the action and click numbers
   bool tappable_seen = false;
   bool effect_seen = false;   // some move with this as its main tap changed the state
+  int zoom = -1;              // zoom spots: the close-up they open
   Object* handler = nullptr;  // what the tap reaches, and where, in the state last looked at
   engine::Vec2 point;
 };
@@ -355,6 +356,7 @@ void Solver::collect_targets() {
         t.click = number(o->name(), 5, 2);
       } else if (type == "Esc_ZoomClickBaseListener") {
         t.kind = Kind::kZoom, take = true;
+        t.zoom = number(o->name(), 10, 2);  // Zoom_Spot_zz
       } else if (type == "Esc_ItemTblClickBaseListener") {
         t.kind = Kind::kSlot, take = true;
       } else if (type == "Esc_ItemClickBaseListener") {
@@ -684,8 +686,12 @@ std::vector<Move> Solver::moves() {
           out.push_back(m);
         }
         break;
-      case Kind::kArrow:
-      case Kind::kZoom: out.push_back(m); break;
+      case Kind::kZoom:
+        // A close-up changes nothing (see perform): once it has been shown, its spot is not
+        // tried again (a spot may open its close-up only in some states).
+        if (!zooms_seen_.count(t.zoom)) out.push_back(m);
+        break;
+      case Kind::kArrow: out.push_back(m); break;
       case Kind::kClose:
         if (!rest) out.push_back(m);
         break;
@@ -979,6 +985,7 @@ int Solver::run() {
     return 2;
   }
   stage_ = com_->pu_comvs.actv_gameNo;
+  com_->se_muted = true;
   frames(2);
   collect_objects();
   real_time_ = true;
@@ -1057,7 +1064,7 @@ int Solver::run() {
       if (k > 0) restore(*from);
       listed_here_ = ms[k].view_item < 0;
       ++moves_tried;
-      Move& m = ms[k];
+      Move m = ms[k];
       const bool made = perform(m);
       listed_here_ = false;
       // A tap that opened a code panel and closed it again is tried once more with the answer.
@@ -1065,14 +1072,18 @@ int Solver::run() {
         Move with = m;
         with.answer = true;
         with.taps.clear();
-        ms.push_back(with);
+        ms.push_back(std::move(with));
       }
       if (!made) continue;
-      std::string step = game::hints::step_between(before, com_->current_stage(), com_->pu_comvs.last_click_actNo);
-      if (cleared()) step = "clear";
       const int cost = static_cast<int>(m.taps.size());
       const int to = reach_state(next, m, dist + cost);
-      if (to != next) targets_[static_cast<std::size_t>(m.target)].effect_seen = true;
+      Target& main = targets_[static_cast<std::size_t>(m.target)];
+      std::string step;
+      if (to != next) {
+        main.effect_seen = true;
+        step = cleared() ? "clear"
+                         : game::hints::step_between(before, com_->current_stage(), com_->pu_comvs.last_click_actNo);
+      }
       nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step)});
     }
   }
@@ -1157,11 +1168,7 @@ int Solver::run() {
       std::printf("dead click area: %s%s\n", t.path.c_str(), t.tappable_seen ? " (tapped, never does anything)" : "");
   for (auto& t : targets_)
     if (t.kind == Kind::kZoom) {
-      int z = -1;
-      try {
-        z = std::stoi(t.object->name().substr(10, 2));
-      } catch (...) {}
-      if (!zooms_seen_.count(z)) std::printf("zoom view never shown: %s\n", t.path.c_str());
+      if (!zooms_seen_.count(t.zoom)) std::printf("zoom view never shown: %s\n", t.path.c_str());
     }
   std::map<int, bool> action_alive;
   for (auto& t : targets_)

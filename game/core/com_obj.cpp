@@ -111,6 +111,7 @@ void ComObj::audioVolumeBGM(float volume) {
 }
 
 bool ComObj::audioPlaySE(const std::string& seName) {
+  if (se_muted) return false;
   myAudioClip = engine::res::load_audio("Audio/" + seName);
   if (!myAudioClip || !myAudioSourceSE) return false;
   myAudioSourceSE->play_one_shot(*myAudioClip);

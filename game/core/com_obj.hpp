@@ -80,6 +80,9 @@ class ComObj : public SingleInstance<ComObj>, public EscapeState {
   engine::AudioSource* myAudioSourceBGM = nullptr;
   engine::AudioSource* myAudioSourceSE = nullptr;
   std::shared_ptr<const engine::res::AudioClip> myAudioClip;
+  // Sound effects neither looked up nor played: the solver plays a stage thousands of times a
+  // second and hears none of it.
+  bool se_muted = false;
   float fadeInOutTime = 0.1f;
   float soundVolumeTemp = 0;
   float fadeInOutTimeTemp = 0;
