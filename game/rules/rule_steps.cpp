@@ -100,6 +100,22 @@ Step take_item(std::int8_t n) {
   };
 }
 
+Step make_room(std::vector<SpentItem> spent) {
+  return [spent = std::move(spent)](Tap& tap) {
+    for (const pu_itemTblVars& slot : tap.com.pu_itemtblvs)
+      if (slot.sts < 0) return Flow::kGoOn;
+    for (const SpentItem& s : spent) {
+      if (tap.stage.itemsvs.at(at_index(s.item)).sts < 0 || tap.stage.actsvs.at(at_index(s.act)).sts < s.state)
+        continue;
+      if (tap.com.pu_comvs.actv_itemNo == s.item) tap.mgr.pu_Esc_Itemtbl_UnSelect();
+      const std::int8_t result = tap.com.pu_esc_item_del(s.item);
+      if (result != 0) engine::log::write(check_line(tap, "pu_esc_item_del", result));
+      break;
+    }
+    return Flow::kGoOn;
+  };
+}
+
 Step use_up(std::int8_t n) {
   return [n](Tap& tap) {
     const std::int8_t result = tap.com.pu_esc_item_del(n);

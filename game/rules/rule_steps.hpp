@@ -65,6 +65,15 @@ Step mark_taken(std::int8_t n);
 Step take_item(std::int8_t n);
 // The item out of the inventory, or a log line and the row ends.
 Step use_up(std::int8_t n);
+// An item that has done its last job once action `act` reaches state `state`.
+struct SpentItem {
+  std::int8_t item;
+  std::int8_t act;
+  std::int8_t state;
+};
+// With every slot taken, the first held item of `spent` whose job is done is used up, so the item
+// about to be taken finds a slot; with a slot free, nothing happens.
+Step make_room(std::vector<SpentItem> spent);
 // The item out of the inventory if it is there; the row goes on either way.
 Step discard(std::int8_t n);
 // The item out of the inventory, or the row ends without a line.

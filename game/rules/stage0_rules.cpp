@@ -7,12 +7,22 @@ namespace game::rules {
 namespace {
 // Every cage of this stage releases a bird: the same picture, counted in action 24.
 const ReleaseOf bird{"Sprites/esc/movie/freethebird", 24, counter_not_redrawn};
+
+// A key has done its last job once its cage has let the bird go (state 2). Nothing else uses a
+// key up, so seven items held could leave no slot for the projector or the scissors for good; a
+// full inventory lets go of such a key for the item being taken instead (every click 5 takes one).
+Rules making_room(Rules rows) {
+  const std::vector<SpentItem> spent_keys{{3, 25, 2}, {5, 27, 2}, {7, 28, 2}};
+  for (Rule& row : rows)
+    if (row.click == 5) row.steps.insert(row.steps.begin(), make_room(spent_keys));
+  return rows;
+}
 }  // namespace
 
 // One line per row of the stage's tables, so that the two can be read side by side.
 // clang-format off
 const Rules& stage0_rules() {
-  static const Rules rules = table({
+  static const Rules rules = making_room(table({
       // Code-locked boxes: action, input k, item n.
       code_locked_box(0, 0, 0),
       code_locked_box(1, 2, 2),
@@ -56,7 +66,7 @@ const Rules& stage0_rules() {
       on(43, 2, action_in_state(24, 3), stage_clear()),
       on(49, 0, always, {sound("se_Paper"), show_chip(1)}),
       on(49, 1, always, {sound("se_Cloth"), show_chip(0)}),
-  });
+  }));
   return rules;
 }
 

@@ -70,6 +70,30 @@ TEST(CodeLockedBox, AFullInventoryLeavesTheItemForAnotherTry) {
   EXPECT_EQ(s.act(13).click_bit_sts, 32);
 }
 
+// Stage 0's keys are never used up; once a key's cage has let its bird go, a full inventory lets
+// go of it for the item being taken, and of no other item.
+TEST(CodeLockedBox, Stage0FullInventoryMakesRoomOnlyWithAKeyWhoseBirdIsFree) {
+  RuleScene s(0);
+  for (int n : {0, 2, 3, 5, 6, 7, 8}) s.give(n);  // box 12 (input 1) holds the projector, item 1
+  s.act(27).sts = 1;                              // the yellow cage is open, its bird still in it
+  s.solve(1);
+  ASSERT_EQ(s.tap(12, 0), "");
+  ASSERT_EQ(s.tap(12, 5), "");
+  EXPECT_TRUE(s.shown("MsgPanel"));
+  EXPECT_LT(s.it(1).sts, 0);
+  EXPECT_EQ(s.it(5).sts, 0);
+
+  s.close_views();
+  s.act(28).sts = 3;  // the red bird is free and its piece taken: key 7 (slot 5) is spent
+  s.select(7);
+  ASSERT_EQ(s.tap(12, 5), "");
+  EXPECT_FALSE(s.shown("MsgPanel"));
+  EXPECT_LT(s.it(7).sts, 0);
+  EXPECT_EQ(s.cv().actv_itemNo, -1);
+  EXPECT_EQ(s.com().pu_itemtblvs[5].sts, 1);
+  for (int n : {0, 2, 3, 5, 6, 8}) EXPECT_GE(s.it(n).sts, 0) << "item " << n;
+}
+
 TEST(CodeLockedBox, Stage2Box4ThrowsAwayItem1OnlyOnceItem7IsIn) {
   RuleScene s(2);  // box 4: input 9, item 7; its click 5 also discards item 1
   s.solve(9);
