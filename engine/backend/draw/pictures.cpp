@@ -398,12 +398,13 @@ SDL_Surface* scale_pixels(const void* pixels, int pitch, Uint32 format, int tile
 
 }  // namespace
 
-// Whether drawing the tile at w x h, holding `hold`, would use a scaled copy in this frame.
-bool PictureCache::wants_copy(const Tile& t, int w, int h, const SDL_Rect& hold, long screen_area) const {
+// Whether drawing the tile at w x h would use a scaled copy in this frame.
+bool PictureCache::wants_copy(const Tile& t, int w, int h, long screen_area) const {
+  // At its own size a tile is copied pixel for pixel, whatever part of it a mask holds: a copy
+  // would hold the same pixels again. A copy much larger than the screen (a close zoom) would
+  // cost more than it saves.
   const bool same = w == t.w && h == t.h;
-  const bool whole = hold.x == 0 && hold.y == 0 && hold.w == t.w && hold.h == t.h;
-  // A copy much larger than the screen (a close zoom) would cost more than it saves.
-  return software_ && !(same && whole) && w > 0 && h > 0 && static_cast<long>(w) * h <= 4 * screen_area;
+  return software_ && !same && w > 0 && h > 0 && static_cast<long>(w) * h <= 4 * screen_area;
 }
 
 // A tile whose size keeps changing (a zoom in progress) keeps the copies of its two latest
@@ -445,7 +446,7 @@ void PictureCache::take_copy(const ScaledKey& key, CopyJob& job) {
 }
 
 bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, const SDL_Rect& hold, long screen_area) {
-  if (!async_ || !wants_copy(t, w, h, hold, screen_area)) return true;
+  if (!async_ || !wants_copy(t, w, h, screen_area)) return true;
   const ScaledKey key{&t, w, h, hold.x, hold.y, hold.w, hold.h};
   if (auto it = scaled_.find(key); it != scaled_.end()) {
     it->second.last_used = frame_;  // kept for the frame it is asked for
@@ -472,6 +473,7 @@ bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, c
     job->region = region_of(t.w, t.h, w, h, hold);
     job->owner = &picture;
     job->opaque = t.opaque;
+    job->asked_frame = frame_;
     ++picture.copies_pending;
     copies_pending_.emplace(key, job);
     queue([this, job] {
@@ -483,6 +485,7 @@ bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, c
     });
     return false;
   }
+  p->second->asked_frame = frame_;
   {
     std::lock_guard lock(mutex_);
     if (!p->second->done) return false;
@@ -500,7 +503,7 @@ PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, i
   const bool same = w == t.w && h == t.h;
   if (!software_) return {t.texture, same, {0, 0, t.w, t.h}};
   auto own_size = [&]() -> Use { return {t.texture, same, {0, 0, t.w, t.h}}; };
-  if (!wants_copy(t, w, h, hold, screen_area)) return own_size();
+  if (!wants_copy(t, w, h, screen_area)) return own_size();
   const ScaledKey key{&t, w, h, hold.x, hold.y, hold.w, hold.h};
   auto it = scaled_.find(key);
   if (it == scaled_.end()) {
@@ -561,8 +564,26 @@ void PictureCache::end_frame() {
       ++it;
     }
   }
+  drop_unasked_copies();
   evict_over_budget();
   ++frame_;
+}
+
+// A copy asked for at a size the picture no longer has (the first frame of a zoom or a slide)
+// would wait for a frame that never comes: once made, it goes unless this frame asked for it.
+void PictureCache::drop_unasked_copies() {
+  std::lock_guard lock(mutex_);
+  for (auto it = copies_pending_.begin(); it != copies_pending_.end();) {
+    CopyJob& job = *it->second;
+    if (job.done && job.asked_frame < frame_) {
+      if (job.out) SDL_FreeSurface(job.out);
+      job.out = nullptr;
+      --job.owner->copies_pending;
+      it = copies_pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 }  // namespace engine::draw

@@ -141,14 +141,16 @@ class PictureCache {
     bool opaque = false;
     SDL_Surface* out = nullptr;
     bool done = false;
+    long asked_frame = 0;  // the last frame that asked for it
   };
   void work();
   void queue(std::function<void()> task);
   PictureTextures& take(const std::string& file, Job& job);
   bool taking_allowed() const;
   void take_copy(const ScaledKey& key, CopyJob& job);
+  void drop_unasked_copies();
   void keep_two_sizes(const Tile& t, int w, int h);
-  bool wants_copy(const Tile& t, int w, int h, const SDL_Rect& hold, long screen_area) const;
+  bool wants_copy(const Tile& t, int w, int h, long screen_area) const;
   PictureTextures make_tiles(const std::string& file, DecodedPixels& d);
   void release(PictureTextures& p);
   void add_bytes(PictureTextures* p, long n);
