@@ -213,6 +213,69 @@ TEST_F(DrawTest, LargePicturesAreTiledSeamlessly) {
   EXPECT_LE(worst, 6) << "tiles and the whole picture differ by more than filtering at a seam";
 }
 
+// A picture with clear, solid and partly transparent parts (a frame round an empty middle) is
+// drawn a run of squares at a time: every pixel still shows what one blend of the whole gives,
+// at its own size and from a scaled copy, plain, faded and tinted, reaching past the screen.
+TEST_F(DrawTest, PicturesWithTransparentPartsBlendExactlyOverWhatLiesBelow) {
+  std::string dir = temp_content();
+  auto bg = [](int x, int y) { return Rgb{x * 3 % 256, y * 11 % 256, 200}; };
+  auto colour = [](int x, int y) { return Rgb{x * 7 % 256, y * 5 % 256, 90}; };
+  auto alpha = [](int x, int y) {
+    if (x == 100 && y == 50) return 1;  // one faint pixel in an otherwise clear square
+    if (x == 130 && y == 20) return 254;
+    if (x < 20 || x >= 180 || y < 20 || y >= 80) return 255;
+    return x < 45 ? 128 : 0;
+  };
+  ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/bg.png", 300, 200, bg));
+  ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/frame.png", 200, 100, colour, alpha));
+  ASSERT_TRUE(testing_support::write_png(
+      dir + "/Pictures/ring.png", 200, 100, [](int, int) { return kRed; },
+      [](int x, int y) { return x < 40 || x >= 160 || y < 40 || y >= 60 ? 255 : 0; }));
+  // The frame runs from x -90 to 110: its left 90 columns lie off the screen.
+  write_file(dir + "/Scenes/Frame.json", R"({"objects": [{"name": "MainCanvas", "size": [300, 200],
+    "components": [{"type": "Canvas", "reference": [300, 200]}], "children": [
+      {"name": "Back", "size": [300, 200], "components": [{"type": "Image", "picture": "Pictures/bg"}]},
+      {"name": "Frame", "pos": [-140, 0], "size": [200, 100], "components": [{"type": "Image", "picture": "Pictures/frame"}]},
+      {"name": "Ring", "pos": [60, 0], "size": [200, 100], "scale": [1.5, 1.5], "active": false,
+       "components": [{"type": "Image", "picture": "Pictures/ring"}]}]}]})");
+  open(dir, "Frame", 300, 200);
+
+  const engine::Color tints[] = {{1, 1, 1, 1}, {1, 1, 1, 0.5f}, {1, 0.5f, 0.25f, 1}};
+  for (const engine::Color& tint : tints) {
+    object("MainCanvas/Frame").get<engine::Image>()->color = tint;
+    Shot s = shot();
+    ASSERT_TRUE(s.ok());
+    int wrong = 0;
+    std::string first;
+    for (int sy = 50; sy < 150; ++sy)
+      for (int sx = 0; sx < 110; ++sx) {
+        const int px = sx + 90, py = 149 - sy;
+        const double a = alpha(px, py) / 255.0 * tint.a;
+        const Rgb c = colour(px, py), b = bg(sx, 199 - sy);
+        auto mix = [a](int src, float t, int under) {
+          return static_cast<int>(std::lround(src * t * a + under * (1 - a)));
+        };
+        const Rgb want{mix(c.r, tint.r, b.r), mix(c.g, tint.g, b.g), mix(c.b, tint.b, b.b)};
+        const Rgb got = s.at(sx, sy);
+        if (testing_support::distance(got, want) > 2 && wrong++ == 0)
+          first = "(" + std::to_string(px) + ", " + std::to_string(py) + ") shows " + testing_support::to_string(got) +
+                  " for " + testing_support::to_string(want);
+      }
+    EXPECT_EQ(wrong, 0) << "tint " << tint.r << " " << tint.g << " " << tint.b << " " << tint.a << ": " << first;
+  }
+
+  // Scaled 1.5x (from a copy made to that size): the middle shows what lies below unchanged.
+  object("MainCanvas/Frame").set_active(false);
+  object("MainCanvas/Ring").set_active(true);
+  Shot s = shot();
+  ASSERT_TRUE(s.ok());
+  // The ring spans x 60 to 360 and y 25 to 175: its clear middle x 120 to 300, y 85 to 115.
+  for (int sy : {92, 100, 108})
+    for (int sx : {130, 200, 290}) EXPECT_EQ(s.at(sx, sy), bg(sx, 199 - sy)) << sx << ", " << sy;
+  for (auto [sx, sy] : {std::pair{70, 100}, {110, 100}, {200, 40}, {200, 165}, {290, 50}})
+    EXPECT_EQ(s.at(sx, sy), kRed) << sx << ", " << sy;
+}
+
 struct CloseZoomCase {
   const char* name;
   float scale_x, scale_y;  // far beyond the screen: every case reaches past all four edges

@@ -37,14 +37,16 @@ Rgb Shot::at(int x, int y) const {
 
 Rgb Shot::at(engine::Vec2 p) const { return at(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y))); }
 
-bool write_png(const std::string& path, int width, int height, const std::function<Rgb(int, int)>& colour) {
+bool write_png(const std::string& path, int width, int height, const std::function<Rgb(int, int)>& colour,
+               const std::function<int(int, int)>& alpha) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return false;
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < width; ++x) {
       Rgb c = colour(x, y);
-      row[x] = 0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
+      const Uint32 a = alpha ? Uint32(alpha(x, y)) : 0xFFu;
+      row[x] = (a << 24) | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
     }
   }
   bool ok = IMG_SavePNG(s, path.c_str()) == 0;

@@ -34,7 +34,9 @@ class Shot {
   std::shared_ptr<SDL_Surface> surface_;
 };
 
-// Writes a width x height PNG whose pixel (x, y from the top) is colour(x, y).
-bool write_png(const std::string& path, int width, int height, const std::function<Rgb(int, int)>& colour);
+// Writes a width x height PNG whose pixel (x, y from the top) is colour(x, y), with the alpha
+// alpha(x, y) when given.
+bool write_png(const std::string& path, int width, int height, const std::function<Rgb(int, int)>& colour,
+               const std::function<int(int, int)>& alpha = {});
 
 }  // namespace testing_support

@@ -408,10 +408,41 @@ struct Painter::Impl {
         SDL_SetTextureAlphaMod(use.texture, to_byte(color.a));
         SDL_Rect d = to_sdl(dest);
         int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
-        if (flip)
+        if (use.exact && !flip && use.coverage)
+          copy_by_squares(
+              use.texture, src, d, *use.coverage,
+              opaque_color && to_byte(color.r) == 255 && to_byte(color.g) == 255 && to_byte(color.b) == 255);
+        else if (flip)
           SDL_RenderCopyEx(renderer, use.texture, &src, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         else
           SDL_RenderCopy(renderer, use.texture, &src, &d);
+      }
+    }
+  }
+
+  // A pixel-for-pixel copy of a texture with transparent pixels, a run of squares of one
+  // coverage at a time along each row of squares: the clear ones are not drawn (blending them
+  // leaves the screen as it is) and, when the texture is not tinted or faded, the solid ones
+  // are copied without blending (which gives what blending them gives).
+  void copy_by_squares(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& d, const Coverage& c, bool plain) {
+    constexpr int side = Coverage::kSide;
+    const int c0 = src.x / side, c1 = std::min(c.cols - 1, (src.x + src.w - 1) / side);
+    const int r0 = src.y / side, r1 = std::min(c.rows - 1, (src.y + src.h - 1) / side);
+    for (int row = r0; row <= r1; ++row) {
+      const int y0 = std::max(src.y, row * side), y1 = std::min(src.y + src.h, (row + 1) * side);
+      for (int col = c0; col <= c1;) {
+        const Coverage::Kind kind = c.at(col, row);
+        int end = col + 1;
+        while (end <= c1 && c.at(end, row) == kind) ++end;
+        if (kind != Coverage::kClear) {
+          const int x0 = std::max(src.x, col * side), x1 = std::min(src.x + src.w, end * side);
+          const SDL_Rect s{x0, y0, x1 - x0, y1 - y0}, to{d.x + x0 - src.x, d.y + y0 - src.y, x1 - x0, y1 - y0};
+          const bool solid = plain && kind == Coverage::kSolid;
+          if (solid) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+          SDL_RenderCopy(renderer, texture, &s, &to);
+          if (solid) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        }
+        col = end;
       }
     }
   }

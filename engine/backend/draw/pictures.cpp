@@ -36,6 +36,8 @@ bool all_opaque(const SDL_Surface* s, int x, int y, int w, int h) {
 
 long pixel_bytes(int w, int h) { return 4L * w * h; }
 
+const Coverage* coverage_if_any(const Coverage& c) { return c.kinds.empty() ? nullptr : &c; }
+
 // An opaque texture is made without alpha (the same bytes, the alpha byte ignored), the
 // format of the screen, so SDL copies it row by row.
 // A streaming one can be read back (software renderers: the scaled copies are made from it).
@@ -308,15 +310,46 @@ PictureTextures PictureCache::decode(const std::string& file) {
   return out;
 }
 
+Coverage coverage_of(const SDL_Surface* s, int x, int y, int w, int h) {
+  Coverage c;
+  constexpr int side = Coverage::kSide;
+  c.cols = (w + side - 1) / side;
+  c.rows = (h + side - 1) / side;
+  c.kinds.assign(static_cast<std::size_t>(c.cols) * c.rows, Coverage::kClear);
+  std::vector<std::uint8_t> any(c.kinds.size()), all(c.kinds.size(), 1);  // some alpha, all of it
+  for (int row = 0; row < h; ++row) {
+    const auto* p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + (y + row) * s->pitch) + x;
+    const std::size_t base = static_cast<std::size_t>(row / side) * c.cols;
+    for (int col = 0; col < c.cols; ++col) {
+      Uint32 a_or = 0, a_and = 0xFF;
+      for (int i = col * side, end = std::min(w, i + side); i < end; ++i) {
+        const Uint32 a = p[i] >> 24;
+        a_or |= a;
+        a_and &= a;
+      }
+      any[base + col] |= a_or != 0;
+      all[base + col] &= a_and == 0xFF;
+    }
+  }
+  for (std::size_t i = 0; i < c.kinds.size(); ++i)
+    c.kinds[i] = all[i] ? Coverage::kSolid : any[i] ? Coverage::kMixed : Coverage::kClear;
+  return c;
+}
+
 // Each tile keeps one copy of its pixels: its texture (in software a streaming one, which the
 // scaled copies are read from).
 void find_opaque_tiles(DecodedPixels& d, int side) {
   if (!d.pixels || side <= 0) return;
   const SDL_Surface* s = d.pixels.get();
   d.opaque_tiles.clear();
+  d.coverage.clear();
   for (int y = 0; y < s->h; y += side)
-    for (int x = 0; x < s->w; x += side)
-      d.opaque_tiles.push_back(all_opaque(s, x, y, std::min(side, s->w - x), std::min(side, s->h - y)));
+    for (int x = 0; x < s->w; x += side) {
+      const int w = std::min(side, s->w - x), h = std::min(side, s->h - y);
+      const bool opaque = all_opaque(s, x, y, w, h);
+      d.opaque_tiles.push_back(opaque);
+      d.coverage.push_back(opaque ? Coverage{} : coverage_of(s, x, y, w, h));
+    }
   d.tile_side = side;
 }
 
@@ -337,7 +370,8 @@ PictureTextures PictureCache::make_tiles(const std::string& file, DecodedPixels&
   for (int y = 0; y < out.height && !out.failed; y += side) {
     for (int x = 0; x < out.width; x += side) {
       Tile t{x, y, std::min(side, out.width - x), std::min(side, out.height - y)};
-      t.opaque = d.opaque_tiles[index++] != 0;
+      t.opaque = d.opaque_tiles[index] != 0;
+      t.coverage = std::move(d.coverage[index++]);
       t.texture = make_texture(renderer_, pixels, t.x, t.y, t.w, t.h, t.opaque, software_);
       if (!t.texture) {
         log::write("draw: cannot keep picture " + file + ": " + SDL_GetError());
@@ -398,13 +432,14 @@ SDL_Surface* scale_pixels(const void* pixels, int pitch, Uint32 format, int tile
 
 }  // namespace
 
-// Whether drawing the tile at w x h would use a scaled copy in this frame.
-bool PictureCache::wants_copy(const Tile& t, int w, int h, long screen_area) const {
+// Whether drawing the tile at w x h, holding `hold`, would use a scaled copy in this frame.
+bool PictureCache::wants_copy(const Tile& t, int w, int h, const SDL_Rect& hold, long screen_area) const {
   // At its own size a tile is copied pixel for pixel, whatever part of it a mask holds: a copy
   // would hold the same pixels again. A copy much larger than the screen (a close zoom) would
-  // cost more than it saves.
-  const bool same = w == t.w && h == t.h;
-  return software_ && !same && w > 0 && h > 0 && static_cast<long>(w) * h <= 4 * screen_area;
+  // cost more than it saves; what counts is the part held (a chip of a sheet), not the sheet.
+  if (!software_ || (w == t.w && h == t.h) || w <= 0 || h <= 0) return false;
+  const SDL_Rect region = region_of(t.w, t.h, w, h, hold);
+  return static_cast<long>(region.w) * region.h <= 4 * screen_area;
 }
 
 // A tile whose size keeps changing (a zoom in progress) keeps the copies of its two latest
@@ -439,14 +474,14 @@ void PictureCache::take_copy(const ScaledKey& key, CopyJob& job) {
   if (tex) {
     keep_two_sizes(*std::get<0>(key), job.w, job.h);
     const long bytes = pixel_bytes(job.region.w, job.region.h);
-    scaled_.emplace(key, Scaled{tex, frame_, job.owner, bytes, job.region});
+    scaled_.emplace(key, Scaled{tex, frame_, job.owner, bytes, job.region, std::move(job.coverage)});
     add_bytes(job.owner, bytes);
   }
   copies_pending_.erase(key);  // the job goes with it
 }
 
 bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, const SDL_Rect& hold, long screen_area) {
-  if (!async_ || !wants_copy(t, w, h, screen_area)) return true;
+  if (!async_ || !wants_copy(t, w, h, hold, screen_area)) return true;
   const ScaledKey key{&t, w, h, hold.x, hold.y, hold.w, hold.h};
   if (auto it = scaled_.find(key); it != scaled_.end()) {
     it->second.last_used = frame_;  // kept for the frame it is asked for
@@ -479,8 +514,10 @@ bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, c
     queue([this, job] {
       SDL_Surface* out = scale_pixels(job->pixels, job->pitch, job->format, job->tile_w, job->tile_h, job->w, job->h,
                                       job->hold, job->region);
+      Coverage coverage = out && !job->opaque ? coverage_of(out, 0, 0, out->w, out->h) : Coverage{};
       std::lock_guard lock(mutex_);
       job->out = out;
+      job->coverage = std::move(coverage);
       job->done = true;
     });
     return false;
@@ -501,9 +538,9 @@ bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, c
 PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, int w, int h, const SDL_Rect& hold,
                                             long screen_area) {
   const bool same = w == t.w && h == t.h;
-  if (!software_) return {t.texture, same, {0, 0, t.w, t.h}};
-  auto own_size = [&]() -> Use { return {t.texture, same, {0, 0, t.w, t.h}}; };
-  if (!wants_copy(t, w, h, screen_area)) return own_size();
+  if (!software_) return {t.texture, same, {0, 0, t.w, t.h}, nullptr};
+  auto own_size = [&]() -> Use { return {t.texture, same, {0, 0, t.w, t.h}, coverage_if_any(t.coverage)}; };
+  if (!wants_copy(t, w, h, hold, screen_area)) return own_size();
   const ScaledKey key{&t, w, h, hold.x, hold.y, hold.w, hold.h};
   auto it = scaled_.find(key);
   if (it == scaled_.end()) {
@@ -539,11 +576,12 @@ PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, i
         SDL_UnlockTexture(t.texture);
       }
       SDL_Texture* tex = s ? make_texture(renderer_, s, 0, 0, region.w, region.h, t.opaque) : nullptr;
+      Coverage coverage = tex && !t.opaque ? coverage_of(s, 0, 0, s->w, s->h) : Coverage{};
       if (s) SDL_FreeSurface(s);
       if (tex) {
         keep_two_sizes(t, w, h);
         const long bytes = pixel_bytes(region.w, region.h);
-        scaled_.emplace(key, Scaled{tex, frame_, &picture, bytes, region});
+        scaled_.emplace(key, Scaled{tex, frame_, &picture, bytes, region, std::move(coverage)});
         add_bytes(&picture, bytes);
       }
     }
@@ -551,7 +589,7 @@ PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, i
     if (it == scaled_.end()) return own_size();
   }
   it->second.last_used = frame_;
-  return {it->second.texture, true, it->second.region};
+  return {it->second.texture, true, it->second.region, coverage_if_any(it->second.coverage)};
 }
 
 void PictureCache::end_frame() {

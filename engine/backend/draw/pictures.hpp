@@ -18,6 +18,7 @@
 #include <SDL.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -32,9 +33,23 @@
 
 namespace engine::draw {
 
+// Which squares of a picture with transparent pixels let everything through, which nothing,
+// which some: at its own size it is drawn a run of squares at a time, the clear ones left out
+// and the solid ones copied without blending (a frame's empty middle, a card's full one).
+struct Coverage {
+  enum Kind : std::uint8_t { kClear, kSolid, kMixed };
+  static constexpr int kSide = 32;
+  int cols = 0, rows = 0;
+  std::vector<std::uint8_t> kinds;  // row by row, from the top left
+  Kind at(int col, int row) const { return static_cast<Kind>(kinds[static_cast<std::size_t>(row) * cols + col]); }
+};
+// The coverage of the part x, y, w, h of ARGB pixels.
+Coverage coverage_of(const SDL_Surface* s, int x, int y, int w, int h);
+
 struct Tile {
   int x = 0, y = 0, w = 0, h = 0;  // the part of the picture it holds, pixels from the top left
   bool opaque = false;             // no pixel lets anything through: drawn without blending
+  Coverage coverage{};             // when not opaque
   SDL_Texture* texture = nullptr;  // the tile at its own size
   int asked_w = 0, asked_h = 0;    // the scaled size last asked for: in which frame, and since when
   long asked_frame = -2, asked_since = -2;
@@ -51,6 +66,7 @@ struct DecodedPixels {
   // Which tiles of side `tile_side` (row by row) let nothing through, when found beforehand.
   int tile_side = 0;
   std::vector<char> opaque_tiles;
+  std::vector<Coverage> coverage;  // of each tile that is not opaque
 };
 // Finds the opaque tiles of a decoded picture for tiles of that side.
 void find_opaque_tiles(DecodedPixels& d, int side);
@@ -103,6 +119,7 @@ class PictureCache {
     SDL_Texture* texture = nullptr;
     bool exact = false;
     SDL_Rect origin{0, 0, 0, 0};
+    const Coverage* coverage = nullptr;  // of the texture's pixels, when it has transparent ones
   };
   Use texture_for(PictureTextures& picture, Tile& t, int w, int h, const SDL_Rect& hold, long screen_area);
 
@@ -140,6 +157,7 @@ class PictureCache {
     PictureTextures* owner = nullptr;
     bool opaque = false;
     SDL_Surface* out = nullptr;
+    Coverage coverage;
     bool done = false;
     long asked_frame = 0;  // the last frame that asked for it
   };
@@ -150,7 +168,7 @@ class PictureCache {
   void take_copy(const ScaledKey& key, CopyJob& job);
   void drop_unasked_copies();
   void keep_two_sizes(const Tile& t, int w, int h);
-  bool wants_copy(const Tile& t, int w, int h, long screen_area) const;
+  bool wants_copy(const Tile& t, int w, int h, const SDL_Rect& hold, long screen_area) const;
   PictureTextures make_tiles(const std::string& file, DecodedPixels& d);
   void release(PictureTextures& p);
   void add_bytes(PictureTextures* p, long n);
@@ -161,6 +179,7 @@ class PictureCache {
     PictureTextures* owner = nullptr;
     long bytes = 0;
     SDL_Rect region{0, 0, 0, 0};  // the part of the whole scaled tile it holds
+    Coverage coverage;
   };
   SDL_Renderer* renderer_;
   bool live_;
