@@ -1,6 +1,6 @@
 #include "engine/core/registry.hpp"
 
-#include "engine/sys/log.hpp"
+#include "engine/core/log_hook.hpp"
 
 namespace engine {
 
@@ -94,13 +94,13 @@ void invoke(const Call& call, const Arg& value, Component* control) {
   std::string what = call.type + "." + call.method;
   Object* target = call.target.get();
   if (!target || target->destroy_pending()) {
-    log::write("call " + what + ": target \"" + call.target_name + "\" is missing");
+    core::log_line("call " + what + ": target \"" + call.target_name + "\" is missing");
     return;
   }
   Component* comp = target->find_component(call.type);
   const Registry::Method* m = Registry::get().find_method(call.type, call.method);
   if (!comp || !m) {
-    log::write("call " + what + ": no such method on \"" + call.target_name + "\"");
+    core::log_line("call " + what + ": no such method on \"" + call.target_name + "\"");
     return;
   }
   Arg a = call.arg;
@@ -109,7 +109,7 @@ void invoke(const Call& call, const Arg& value, Component* control) {
   try {
     (*m)(*comp, a);
   } catch (const std::exception& e) {
-    log::write("call " + what + " failed: " + e.what());
+    core::log_line("call " + what + " failed: " + e.what());
   }
 }
 

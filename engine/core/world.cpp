@@ -3,10 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/behaviour.hpp"
-#include "engine/res/resources.hpp"
-#include "engine/res/scene_reader.hpp"
-#include "engine/sys/log.hpp"
-#include "engine/time/time.hpp"
+#include "engine/core/log_hook.hpp"
 
 namespace engine {
 namespace {
@@ -99,9 +96,9 @@ void guarded(Behaviour& b, const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    log::write(b.type_name() + " on \"" + b.object().name() + "\": " + hook + " failed: " + e.what());
+    core::log_line(b.type_name() + " on \"" + b.object().name() + "\": " + hook + " failed: " + e.what());
   } catch (...) {
-    log::write(b.type_name() + " on \"" + b.object().name() + "\": " + hook + " failed");
+    core::log_line(b.type_name() + " on \"" + b.object().name() + "\": " + hook + " failed");
   }
 }
 }  // namespace
@@ -132,28 +129,13 @@ const std::vector<Component*>& World::listed(std::type_index type, bool (*is)(Co
 
 bool World::load_scene_now(std::string name) {
   pending_scene_.clear();
-  const std::string file = "Scenes/" + name + ".json";
-  if (!res::resolve("Scenes/" + name, {".json"})) {
-    log::write("scene \"" + name + "\" could not be loaded: no " + file + " in " + res::content_dir());
+  if (!scene_source_) {
+    core::log_line("scene \"" + name + "\" could not be loaded: the world has no scene source");
     return false;
   }
-  auto scene = res::load_json("Scenes/" + name);  // a file that is not JSON says so itself
-  if (!scene) return false;
-  if (!scene->is_object() || !scene->contains("objects") || !(*scene)["objects"].is_array()) {
-    log::write("scene \"" + name + "\" refused: " + file + " /objects: missing, or not an array");
-    return false;
-  }
-  // The whole file is read before anything of the running scene goes: a refused file leaves it.
+  // The whole scene is read before anything of the running scene goes: a refused file leaves it.
   std::vector<std::unique_ptr<Object>> read;
-  const auto& objects = (*scene)["objects"];
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    std::string error;
-    read.push_back(read_object(objects[i], &error, "/objects/" + std::to_string(i)));
-    if (!read.back()) {
-      log::write("scene \"" + name + "\" refused: " + file + " " + error);
-      return false;
-    }
-  }
+  if (!scene_source_->read_scene(name, read)) return false;
   // Everything that does not survive goes, with its destroy hooks.
   for (auto& r : roots_)
     if (!r->survive_loads) r->destroy_pending_ = true;
@@ -176,10 +158,10 @@ bool World::load_scene_now(std::string name) {
 }
 
 Object* World::instantiate(const nlohmann::json& object_json, Vec3 world_position, const std::string& source) {
-  std::string error;
-  auto copy = read_object(object_json, &error);
+  std::string error = "/: the world has no scene source";
+  auto copy = scene_source_ ? scene_source_->read_object(object_json, &error) : nullptr;
   if (!copy) {
-    log::write("template refused: " + source + " " + error);
+    core::log_line("template refused: " + source + " " + error);
     return nullptr;
   }
   copy->set_world(this);
@@ -193,7 +175,7 @@ Object* World::instantiate(const nlohmann::json& object_json, Vec3 world_positio
 }
 
 void World::frame(float real_dt) {
-  time::begin_frame(real_dt);
+  if (clock_) clock_(real_dt);
   lay_out();
 
   // Behaviours that may have gone (destroyed, deactivated) are skipped by checking the object

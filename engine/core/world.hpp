@@ -17,6 +17,19 @@ namespace engine {
 
 class Behaviour;
 
+// What turns scene files into objects for a world. The core reads no files: the resource layer
+// gives the world one of these.
+class SceneSource {
+ public:
+  virtual ~SceneSource() = default;
+  // Every root of the named scene, all read before anything of the running scene goes. False
+  // when the scene is refused; the source has then written one log line naming the file and the
+  // member.
+  virtual bool read_scene(const std::string& name, std::vector<std::unique_ptr<Object>>& roots) = 0;
+  // One object tree from scene-file JSON; nullptr, with *error naming the member, when refused.
+  virtual std::unique_ptr<Object> read_object(const nlohmann::json& j, std::string* error) = 0;
+};
+
 struct PointerEvent {
   enum class Kind { kDown, kMove, kUp };
   Kind kind = Kind::kDown;
@@ -36,6 +49,11 @@ class World {
   // Screen size in pixels; canvases follow it at the start of each frame.
   Vec2 screen_size() const { return screen_; }
   void set_screen_size(Vec2 s) { screen_ = s; }
+
+  // Where scenes and templates are read from (not owned), and what advances the frame clock: it is
+  // called first in each frame with the frame's real length. The runtime sets both.
+  void set_scene_source(SceneSource* s) { scene_source_ = s; }
+  void set_clock(void (*begin_frame)(float real_dt)) { clock_ = begin_frame; }
 
   // Scene loading. load_scene asks for a load at the end of the current frame; load_scene_now
   // replaces the scene at once (start of a run). Both keep the objects marked survive_loads.
@@ -122,6 +140,8 @@ class World {
   std::function<void(const PointerEvent&)> input_handler_;
   std::vector<std::function<void()>> late_hooks_;
   std::function<void()> layout_;
+  SceneSource* scene_source_ = nullptr;
+  void (*clock_)(float) = nullptr;
   Vec2 screen_{1280, 720};
   std::uint64_t tree_version_ = 0;
   std::unordered_map<std::type_index, Listed> listed_;

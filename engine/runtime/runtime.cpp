@@ -4,6 +4,7 @@
 #include "engine/core/world.hpp"
 #include "engine/net/http.hpp"
 #include "engine/res/resources.hpp"
+#include "engine/res/scene_files.hpp"
 #include "engine/store/kv_store.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/settings.hpp"
@@ -12,6 +13,11 @@
 #include "engine/ui/input.hpp"
 
 namespace engine {
+
+void connect_world(World& world) {
+  world.set_clock(&time::begin_frame);
+  world.set_scene_source(&res::scene_files());
+}
 
 bool Runtime::start(const Options& o, std::string* error) {
   started_ = true;
@@ -41,6 +47,7 @@ bool Runtime::start(const Options& o, std::string* error) {
   if (o.register_types) o.register_types();
   ui::install();
   World& world = World::get();
+  connect_world(world);
   // The world keeps its hooks for the whole process: added by the first runtime only.
   static bool hooks = false;
   if (!hooks) {

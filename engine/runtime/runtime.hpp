@@ -11,6 +11,12 @@
 
 namespace engine {
 
+class World;
+
+// Gives a world what the core leaves to the layers above it: the frame clock and the scene files.
+// The runtime does it for the game's world; a test that runs a world without the runtime calls it.
+void connect_world(World& world);
+
 class Runtime {
  public:
   struct Options {

@@ -4,6 +4,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/res/resources.hpp"
+#include "engine/time/routine.hpp"
 #include "engine/ui/graphic.hpp"
 
 namespace game {

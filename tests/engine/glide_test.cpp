@@ -4,6 +4,7 @@
 
 #include "engine/anim/glide.hpp"
 #include "engine/core/world.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/time/time.hpp"
 
 namespace {
@@ -14,6 +15,7 @@ class GlideTest : public ::testing::Test {
  protected:
   void SetUp() override {
     World::get().clear();
+    engine::connect_world(World::get());
     engine::time::reset();
     engine::time::set_scale(1);
     World::get().set_screen_size({800, 400});

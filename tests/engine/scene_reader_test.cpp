@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/world.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/time/time.hpp"
@@ -38,6 +39,7 @@ class SceneFiles : public ::testing::Test {
     write("Good", R"({"objects":[{"name":"Kept","components":[{"type":"Canvas","reference":[800,600]}]}]})");
     engine::res::set_content_dir(dir_.string());
     World::get().clear();
+    engine::connect_world(World::get());
     engine::time::reset();
     World::get().set_screen_size({400, 300});
     engine::ui::install();

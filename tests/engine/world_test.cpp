@@ -4,7 +4,9 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/world.hpp"
 #include "engine/res/scene_reader.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/sys/log.hpp"
+#include "engine/time/routine.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/controls.hpp"
@@ -37,6 +39,7 @@ class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     World::get().clear();
+    engine::connect_world(World::get());
     engine::time::reset();
     World::get().set_screen_size({400, 300});
     engine::ui::install();
@@ -133,6 +136,7 @@ TEST_F(WorldTest, ReparentingOutsideItsWorldIsRefusedAndChangesNothing) {
   Object& r = root();
   Object& kept = box(r, "Kept", 5, 0, 10, 10);
   World other;
+  engine::connect_world(other);
   Object& foreign = *other.instantiate({{"name", "Foreign"}}, {});
   std::unique_ptr<Object> loose = engine::read_object({{"name", "Loose"}});
   ASSERT_NE(loose, nullptr);

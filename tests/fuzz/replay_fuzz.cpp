@@ -11,6 +11,7 @@
 #include "engine/backend/backend.hpp"
 #include "engine/core/world.hpp"
 #include "engine/res/resources.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/ui/input.hpp"
 #include "game/register.hpp"
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::res::set_content_dir(ESCAPE_FIXTURES_DIR "/engine");
     game::register_all();
     engine::ui::install();
+    engine::connect_world(engine::World::get());
     return engine::backend::make_headless({400, 300, false});
   }();
   engine::World& world = engine::World::get();
