@@ -74,6 +74,9 @@ class Platform {
 
   // ---- Links: hands `url` to the system's opener; false with the reason in *error.
   virtual bool open_url(const std::string& url, std::string* error) = 0;
+  // Whether the opener takes the app store's own links ("market://details?id=..."): only where
+  // the store's app is (a phone). Elsewhere the engine opens the store's web page instead.
+  virtual bool opens_store_links() const { return false; }
 
   // ---- Fonts: the system's font files, for characters the game's own font has no glyph for,
   // in the order to try them (a font library opens them by path); none by default.

@@ -113,19 +113,16 @@ int local_millisecond() {
 
 namespace {
 
-// The store's own scheme opens only where the store's app is (a phone); elsewhere its web page
-// for the same identifier stands in.
+// The store's own scheme opens only where the platform says so (a phone with the store's app);
+// elsewhere its web page for the same identifier stands in.
 std::string openable_here(const std::string& url) {
-#ifndef __ANDROID__
   static constexpr std::string_view kMarket = "market://details?id=";
+  if (url.rfind(kMarket, 0) != 0 || platform::current().opens_store_links()) return url;
   const std::string web = settings::get(settings::kStoreWebUrl);
-  if (url.rfind(kMarket, 0) == 0 && !web.empty()) {
-    std::string page = web + url.substr(kMarket.size());
-    log::write("open url: " + url + " cannot be opened on this system; opening " + page + " instead");
-    return page;
-  }
-#endif
-  return url;
+  if (web.empty()) return url;
+  std::string page = web + url.substr(kMarket.size());
+  log::write("open url: " + url + " cannot be opened on this system; opening " + page + " instead");
+  return page;
 }
 
 }  // namespace

@@ -78,11 +78,13 @@ TEST(System, OpenUrlGoesToThePlatformAndItsRefusalToTheLog) {
   int sink = engine::log::add_sink([&](std::string_view l) { lines.emplace_back(l); });
   engine::sys::open_url("https://example.org/b");
   // The store's own links have no opener on a desktop: its web page stands in, and the log
-  // says so; without a web page set the link goes on as it is.
+  // says so; without a web page set, or on a platform that opens them, the link goes on as it is.
   engine::sys::open_url("market://details?id=x");
   engine::settings::set(engine::settings::kStoreWebUrl, "");
   engine::sys::open_url("market://details?id=x");
   engine::settings::reset();
+  platform.store_links = true;  // a phone: the store's app takes its own link
+  engine::sys::open_url("market://details?id=y");
   platform.open_url_failure = "no opener";
   engine::sys::open_url("https://example.org/c");
   engine::log::remove_sink(sink);
@@ -92,7 +94,7 @@ TEST(System, OpenUrlGoesToThePlatformAndItsRefusalToTheLog) {
                                              "open url https://example.org/c failed: no opener"}));
   EXPECT_EQ(platform.opened_urls,
             (std::vector<std::string>{"https://example.org/b", "https://play.google.com/store/apps/details?id=x",
-                                      "market://details?id=x", "https://example.org/c"}));
+                                      "market://details?id=x", "market://details?id=y", "https://example.org/c"}));
 }
 
 TEST(System, FactsAreFilledIn) {

@@ -2,6 +2,8 @@
 // SDL2 program that loads the same PNG files with IMG_Load, makes textures of them and draws
 // them with SDL_RenderCopy in a window of the game's kind (SDL's software renderer, as the game
 // chooses it without a graphics device), writing the same frame trace as the game.
+// It opens the files by path on purpose, past the engine's platform: it measures the bare
+// libraries, so nothing of the engine may stand between them and the files.
 //
 //   floor [--size WxH] --show FILES [--show FILES]... [--frames N --src X,Y,W,H] [--idle SECONDS]
 //

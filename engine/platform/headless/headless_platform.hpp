@@ -19,10 +19,13 @@ class Headless : public FolderPlatform {
   std::string os_text() override { return "Headless 1.0"; }
   bool network_reachable() override { return reachable; }
   bool open_url(const std::string& url, std::string* error) override;
+  bool opens_store_links() const override { return store_links; }
   std::vector<std::string> system_font_files() override { return system_fonts; }
 
   // What a test may change or look at.
   bool reachable = true;
+  // Whether it stands for a system that opens the store's own links (a phone).
+  bool store_links = false;
   // A link given to open_url fails with this reason, when it is not empty.
   std::string open_url_failure;
   // The links opened so far (refused ones included), oldest first.
