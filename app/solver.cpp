@@ -177,6 +177,10 @@ struct Move {
   int with_item = kAsIs;  // the item held selected for the tap (-1 none), or kAsIs
   int view_item = -1;     // the item view is opened on this item first
   bool answer = false;    // a code panel that the tap opens gets its answer; else it is closed
+  // A tap that only changes what its action shows is made together with a tap on the same
+  // action after it (see run): that tap, and the item held selected for it.
+  int then_target = -1;
+  int then_with = kAsIs;
   // Filled in when carried out:
   std::vector<std::pair<int, int>> taps;  // (target, frames of rest after it)
   int opened_input = -1;                  // the code panel the tap opened
@@ -224,7 +228,10 @@ class Solver {
 
   Snapshot capture() const;
   void restore(const Snapshot& s);
-  std::string encode(const Snapshot& s) const;
+  // The state's key; with `shown_by` an action, what that action shows until the next room
+  // change (its chip and the objects on its sheet) is left out.
+  std::string encode(const Snapshot& s, int shown_by = -1) const;
+  bool stands_alone(int act) const;
   bool at_rest() const;
 
   void frames(int n) {
@@ -235,6 +242,7 @@ class Solver {
   bool still() const;
   std::vector<Move> moves();
   bool perform(Move& m);
+  bool perform_one(Move& m);
   void finish(Move& m);
   bool enter_answer(int input, Move& m);
   std::vector<int> held() const;
@@ -290,6 +298,8 @@ class Solver {
   std::vector<bool> never_key_;
   std::vector<const Object*> key_unless_closed_;
   std::vector<bool> position_unread_;
+  std::map<int, const Object*> windows_;  // action -> the window its sheet is clipped to
+  std::vector<int> window_of_;            // object -> the action whose window holds it, or -1
   game::ComObj* com_ = nullptr;
   game::GameMgr* mgr_ = nullptr;
   int stage_ = 0;
@@ -403,6 +413,14 @@ void Solver::collect_targets() {
     targets_.push_back(std::move(t));
   }
 
+  for (const Target& t : targets_)
+    if (t.kind == Kind::kClick && t.act >= 0 && t.object->parent() && t.object->parent()->parent())
+      windows_[t.act] = t.object->parent()->parent();
+  window_of_.assign(objects_.size(), -1);
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    for (auto& [act, w] : windows_)
+      if (is_under(objects_[i], w)) window_of_[i] = act;
+
   never_key_.assign(objects_.size(), false);
   key_unless_closed_.assign(objects_.size(), nullptr);
   const Object* bar = mgr_->pu_ItemTbl_Select_trns ? mgr_->pu_ItemTbl_Select_trns->parent() : nullptr;
@@ -501,15 +519,16 @@ bool Solver::at_rest() const {
          cv.actv_inputNo < 0 && cv.actv_zoom_itemNo < 0;
 }
 
-std::string Solver::encode(const Snapshot& s) const {
+std::string Solver::encode(const Snapshot& s, int shown_by) const {
   std::string k;
   k.reserve(600);
   auto put = [&](std::int8_t v) { k.push_back(static_cast<char>(v)); };
   const Play& st = s.esc;
   put(st.room);
-  for (auto& a : st.acts) {
+  for (std::size_t i = 0; i < st.acts.size(); ++i) {
+    const ActionPlay& a = st.acts[i];
     put(a.sts);
-    put(a.sts_tmp);
+    put(static_cast<int>(i) == shown_by ? 0 : a.sts_tmp);
     put(a.sub_sts);
     k.append(reinterpret_cast<const char*>(&a.click_bit_sts), sizeof a.click_bit_sts);
   }
@@ -562,6 +581,7 @@ std::string Solver::encode(const Snapshot& s) const {
   // Which objects are switched on, and where the ones that move stand.
   for (auto& [i, o] : s.changed) {
     if (never_key_[i]) continue;
+    if (shown_by >= 0 && window_of_[i] == shown_by) continue;
     if (const Object* p = key_unless_closed_[i]) {
       auto it = closed_panels.find(p);
       if (it == closed_panels.end()) it = closed_panels.emplace(p, is_closed(p)).first;
@@ -863,6 +883,20 @@ void Solver::finish(Move& m) {
 // Carries out a move from the current state, noting every tap it takes; false when the move
 // cannot be made here (a tap it needs cannot be reached, an answer cannot be set).
 bool Solver::perform(Move& m) {
+  if (!perform_one(m)) return false;
+  if (m.then_target < 0) return true;
+  Move then;
+  then.target = m.then_target;
+  then.with_item = m.then_with;
+  const bool listed = listed_here_;
+  listed_here_ = false;
+  const bool made = perform_one(then);
+  listed_here_ = listed;
+  m.taps.insert(m.taps.end(), then.taps.begin(), then.taps.end());
+  return made;
+}
+
+bool Solver::perform_one(Move& m) {
   m.taps.clear();
   m.opened_input = -1;
   const Target& t = targets_[static_cast<std::size_t>(m.target)];
@@ -893,6 +927,22 @@ bool Solver::perform(Move& m) {
   return !answering || m.opened_input >= 0;
 }
 
+// Whether nothing a player can tap lies on the action's window, so that what the action shows
+// can change no other tap: no other action's window, zoom spot, arrow or slot in sight overlaps it.
+bool Solver::stands_alone(int act) const {
+  auto w = windows_.find(act);
+  if (w == windows_.end()) return false;
+  const engine::WorldRect mine = w->second->world_rect();
+  auto overlaps = [&](const Object& o) { return o.active_in_hierarchy() && !mine.intersect(o.world_rect()).empty(); };
+  for (auto& [other, window] : windows_)
+    if (other != act && overlaps(*window)) return false;
+  for (const Target& t : targets_)
+    if ((t.kind == Kind::kZoom || t.kind == Kind::kArrow || t.kind == Kind::kSlot || t.kind == Kind::kMagnifier) &&
+        overlaps(*t.object))
+      return false;
+  return true;
+}
+
 bool Solver::cleared() const { return panel_open(mgr_->pu_GameoverPanel); }
 
 std::string Solver::move_label(const Move& m) const {
@@ -901,6 +951,10 @@ std::string Solver::move_label(const Move& m) const {
   s += targets_[static_cast<std::size_t>(m.target)].path;
   if (m.with_item >= 0) s += " holding item " + std::to_string(m.with_item);
   if (m.answer && m.opened_input >= 0) s += ", code " + std::to_string(m.opened_input);
+  if (m.then_target >= 0) {
+    s += " then " + targets_[static_cast<std::size_t>(m.then_target)].path;
+    if (m.then_with >= 0) s += " holding item " + std::to_string(m.then_with);
+  }
   return s;
 }
 
@@ -1005,8 +1059,7 @@ int Solver::run() {
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
 
   // Adds the state now in the scene as a node reached from `parent` by `via`, or finds it.
-  auto reach_state = [&](int parent, const Move& via, long dist) -> int {
-    Snapshot s = capture();
+  auto reach_state = [&](int parent, const Move& via, long dist, Snapshot s) -> int {
     std::string key = encode(s);
     auto it = seen.find(key);
     if (it != seen.end()) {
@@ -1043,7 +1096,7 @@ int Solver::run() {
     return id;
   };
 
-  reach_state(-1, Move{}, 0);
+  reach_state(-1, Move{}, 0, capture());
   start_snapshot_ = *nodes[0].snap;
   std::size_t moves_tried = 0, expanded = 0, not_at_rest = 0;
   while (!open.empty()) {
@@ -1059,6 +1112,12 @@ int Solver::run() {
     restore(*from);
     if (!at_rest()) ++not_at_rest;
     const game::pu_EscVars before = com_->current_stage();
+    const std::string from_key = encode(*from);
+    auto step_to = [&](int to) -> std::string {
+      if (to == next) return "";
+      return cleared() ? "clear"
+                       : game::hints::step_between(before, com_->current_stage(), com_->pu_comvs.last_click_actNo);
+    };
     std::vector<Move> ms = moves();
     for (std::size_t k = 0; k < ms.size(); ++k) {
       if (k > 0) restore(*from);
@@ -1075,16 +1134,46 @@ int Solver::run() {
         ms.push_back(std::move(with));
       }
       if (!made) continue;
-      const int cost = static_cast<int>(m.taps.size());
-      const int to = reach_state(next, m, dist + cost);
       Target& main = targets_[static_cast<std::size_t>(m.target)];
-      std::string step;
-      if (to != next) {
+      Snapshot now = capture();
+      if (main.kind == Kind::kClick && stands_alone(main.act) && encode(now, main.act) == encode(*from, main.act) &&
+          encode(now) != from_key) {
+        // The tap changed only what its action shows until the next room change (a lid opened,
+        // a note turned over). That is kept only together with a tap on the same action right
+        // after it: see the README for why no shortest way and no soft-lock is lost.
         main.effect_seen = true;
-        step = cleared() ? "clear"
-                         : game::hints::step_between(before, com_->current_stage(), com_->pu_comvs.last_click_actNo);
+        const Snapshot shown = std::move(now);
+        const std::string shown_key = encode(shown);
+        std::vector<Move> follow = moves();
+        bool first = true;
+        for (const Move& f : follow) {
+          const Target& ft = targets_[static_cast<std::size_t>(f.target)];
+          if (ft.kind != Kind::kClick || ft.act != main.act) continue;
+          if (!first) restore(shown);
+          first = false;
+          Move then = f;
+          listed_here_ = true;
+          ++moves_tried;
+          const bool then_made = perform_one(then);
+          listed_here_ = false;
+          if (!then_made) continue;
+          Move both = m;
+          both.then_target = f.target;
+          both.then_with = f.with_item;
+          const int cost = static_cast<int>(m.taps.size() + then.taps.size());
+          Snapshot after = capture();
+          // The second tap does something when it changes what the first left (a closing tap
+          // brings the state back to where the pair started).
+          if (encode(after) != shown_key) targets_[static_cast<std::size_t>(f.target)].effect_seen = true;
+          const int to = reach_state(next, both, dist + cost, std::move(after));
+          nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to))});
+        }
+        continue;
       }
-      nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step)});
+      const int cost = static_cast<int>(m.taps.size());
+      const int to = reach_state(next, m, dist + cost, std::move(now));
+      if (to != next) main.effect_seen = true;
+      nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to))});
     }
   }
   const double seconds = std::chrono::duration<double>(clock::now() - t0).count();
