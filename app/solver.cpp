@@ -1100,7 +1100,10 @@ int Solver::run() {
   start_snapshot_ = *nodes[0].snap;
   std::size_t moves_tried = 0, expanded = 0, not_at_rest = 0;
   while (!open.empty()) {
-    const auto [dist, next] = open.top();
+    // Plain locals, not a structured binding: the lambda below captures `next`, which the web
+    // build's compiler does not allow for a binding.
+    const long dist = open.top().first;
+    const int next = open.top().second;
     open.pop();
     Node& node = nodes[static_cast<std::size_t>(next)];
     if (node.expanded || dist != node.dist) continue;
