@@ -54,9 +54,10 @@ class ComObj : public SingleInstance<ComObj>, public EscapeState {
   inline static StageCalls stage_calls;
   inline static std::function<ContactForm()> contact_form;
 
-  // Canvas geometry (canvas units unless "UI", which are screen units).
-  engine::Object* pu_canv = nullptr;
-  engine::Object* pu_panel = nullptr;
+  // Canvas geometry (canvas units unless "UI", which are screen units). The canvas and panel are
+  // the scene's, bound again by each scene's manager: held by id, they go null with their scene.
+  engine::ObjectRef pu_canv;
+  engine::ObjectRef pu_panel;
   float pu_canvas_scale = 0;
   float lc_canvas_world_width = 0;
   float lc_canvas_world_height = 0;

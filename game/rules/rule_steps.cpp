@@ -199,7 +199,7 @@ Step release(std::string picture, std::int8_t m) {
     if (!movie || !com.pu_panel) throw std::runtime_error("no release overlay or no panel to put it on");
     // Over the whole panel, wherever the panel sits on the screen.
     engine::Object& overlay = movie->object();
-    overlay.set_parent(com.pu_panel, true);
+    overlay.set_parent(com.pu_panel.get(), true);
     overlay.size = {com.pu_panel_UI_maxx - com.pu_panel_UI_minx, com.pu_panel_UI_maxy - com.pu_panel_UI_miny};
     return count(tap);
   };
