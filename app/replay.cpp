@@ -228,6 +228,24 @@ json ReplayRunner::state() const {
   return s;
 }
 
+const json& ReplayRunner::state_for(const std::string& pointer) {
+  // The first step of the pointer, unescaped; the runner's own keys are not providers' views.
+  std::string step = pointer.substr(pointer.empty() ? 0 : 1, pointer.find('/', 1) - 1);
+  for (std::size_t at = 0; (at = step.find('~', at)) != std::string::npos; ++at)
+    step.replace(at, 2, at + 1 < step.size() && step[at + 1] == '1' ? "/" : "~");
+  static const char* const kOwn[] = {"frame", "scene", "timeScale", "quitRequested", "focusRing", "sounds"};
+  const bool own = pointer.empty() || std::find(std::begin(kOwn), std::end(kOwn), step) != std::end(kOwn);
+  const std::string key = own ? "" : step;
+  auto it = state_parts_.find(key);
+  if (it != state_parts_.end()) return it->second;
+  json part;
+  if (auto view = own ? std::nullopt : engine::dump::provider(step))
+    part[step] = std::move(*view);
+  else
+    part = state();
+  return state_parts_.emplace(key, std::move(part)).first->second;
+}
+
 int ReplayRunner::run_file(const std::string& path) {
   std::error_code ec;
   std::ifstream in;
@@ -293,6 +311,7 @@ const std::vector<ReplayRunner::Command>& ReplayRunner::commands() {
 
 int ReplayRunner::execute(const std::vector<std::string>& w, const std::string& line, std::string* error) {
   const std::string& cmd = w[0];
+  if (cmd != "expect") state_parts_.clear();  // anything else may run frames or change the state
   for (const Command& c : commands()) {
     if (cmd != c.name) continue;
     if (w.size() < c.args + 1) {
@@ -493,13 +512,14 @@ int ReplayRunner::cmd_inspect(const Call& c) {
 int ReplayRunner::cmd_expect(const Call& c) {
   const auto& w = c.words;
   const bool obj = w[0] == "expect-object";
-  json subject;
+  json object_facts;
+  const json* subject = &object_facts;
   if (obj) {
     Object* o = object_at(w[1], c.error);
     if (!o) return 2;
-    subject = inspect_object(*o);
+    object_facts = inspect_object(*o);
   } else {
-    subject = state();
+    subject = &state_for(w[1]);
   }
   const std::string& ptr = w[obj ? 2 : 1];
   std::string expected_text = rest_after(c.line, obj ? 3 : 2);
@@ -514,7 +534,7 @@ int ReplayRunner::cmd_expect(const Call& c) {
   }
   json actual;
   try {
-    actual = subject.at(json::json_pointer(ptr));
+    actual = subject->at(json::json_pointer(ptr));
   } catch (const std::exception& e) {
     *c.error = "expectation failed: " + ptr + " is missing (" + e.what() + ")";
     return 1;

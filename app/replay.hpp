@@ -1,6 +1,7 @@
 // The replay runner: carries out a script of player actions and checks, one command per line.
 // Exit status: 0 done, 1 an expectation failed, 2 a script error.
 #pragma once
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ class ReplayRunner {
 
   // The state as `dump` prints it (without consuming the sounds list).
   nlohmann::json state() const;
+  // The part of state() that a JSON pointer starts in: one provider's view when the pointer's
+  // first step names one, else the whole state. Kept until a command other than expect runs.
+  const nlohmann::json& state_for(const std::string& pointer);
   void run_frames(long n);
 
  private:
@@ -69,6 +73,7 @@ class ReplayRunner {
   std::vector<std::string> sounds_since_dump_;
   std::vector<std::string> sounds_since_expect_;
   std::vector<std::string> log_since_expect_;
+  std::map<std::string, nlohmann::json> state_parts_;  // by first step; "" for the whole state
 };
 
 // An object's facts as `inspect` prints them.

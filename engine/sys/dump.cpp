@@ -23,4 +23,10 @@ nlohmann::json providers() {
   return out;
 }
 
+std::optional<nlohmann::json> provider(const std::string& name) {
+  auto it = list().find(name);
+  if (it == list().end()) return std::nullopt;
+  return it->second();
+}
+
 }  // namespace engine::dump
