@@ -20,7 +20,7 @@ const std::map<std::string, std::string>& defaults() {
       {kNetReachable, "auto"},
       {kHttpTimeout, "15"},
       {kHttpMaxReply, "65536"},
-      {kPictureBudget, "96"},
+      {kPictureBudget, "80"},
       {kSystemFonts, "true"},
       // Set by the game at start-up, or by a player who knows the file.
       {kFontFallback, ""},

@@ -68,7 +68,7 @@ PictureCache::PictureCache(SDL_Renderer* renderer, bool live) : renderer_(render
     renderer_max_ = w > 0 && h > 0 ? std::min(w, h) : std::max(w, h);
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0;
   }
-  budget_ = settings::get_int(settings::kPictureBudget, 96) << 20;
+  budget_ = settings::get_int(settings::kPictureBudget, 80) << 20;
 #ifdef __EMSCRIPTEN__
   async_ = false;  // the browser build has no threads: pictures decode on the game's thread
 #else
@@ -104,24 +104,29 @@ void PictureCache::add_bytes(PictureTextures* p, long n) {
   peak_bytes_ = std::max(peak_bytes_, bytes_);
 }
 
-// Past the budget the least recently shown scaled copies go, then the least recently shown
-// pictures with theirs; those of the frame just drawn stay, whatever they cost.
-void PictureCache::evict_over_budget() {
+// Past the budget (less the room kept for decodes on their way in) the least recently shown scaled
+// copies go, then the least recently shown pictures with theirs. Those of the frame just drawn
+// stay, whatever they cost; in the middle of a frame, those of the frame before as well, since
+// this frame may still draw them.
+void PictureCache::evict_over_budget(long room, bool mid_frame) {
+  const long limit = budget_ - reserved_ - room;
+  const long keep_from = mid_frame ? frame_ - 1 : frame_;
   // Scaled copies go first: making one again costs a stretch, far less than a decode.
-  while (bytes_ > budget_) {
+  while (bytes_ > limit) {
     auto oldest = scaled_.end();
     for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
-      if (it->second.last_used < frame_ && (oldest == scaled_.end() || it->second.last_used < oldest->second.last_used))
+      if (it->second.last_used < keep_from &&
+          (oldest == scaled_.end() || it->second.last_used < oldest->second.last_used))
         oldest = it;
     if (oldest == scaled_.end()) break;
     SDL_DestroyTexture(oldest->second.texture);
     add_bytes(oldest->second.owner, -oldest->second.bytes);
     scaled_.erase(oldest);
   }
-  while (bytes_ > budget_) {
+  while (bytes_ > limit) {
     auto oldest = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (it->second.last_used < frame_ && it->second.bytes > 0 && it->second.copies_pending == 0 &&
+      if (it->second.last_used < keep_from && it->second.bytes > 0 && it->second.copies_pending == 0 &&
           (oldest == entries_.end() || it->second.last_used < oldest->second.last_used))
         oldest = it;
     if (oldest == entries_.end()) return;
@@ -180,6 +185,13 @@ bool PictureCache::ready(const std::string& file) {
     frame_trace::decoded(platform::current().describe_asset(file));  // where the file lies, for the bench
     job->in = read_picture(file);
     job->tile_side = tile_side();
+    // Its pixels are held from the moment the worker has decoded them: room is made for them
+    // now, from the pictures no frame has shown lately, and kept until they are taken in.
+    if (job->in.bytes)
+      if (auto size = res::picture_size(*job->in.bytes))
+        job->reserved = pixel_bytes(int(size->width), int(size->height));
+    reserved_ += job->reserved;
+    evict_over_budget(0, true);
     pending_.emplace(file, job);
     queue([this, job] {
       const auto t0 = std::chrono::steady_clock::now();
@@ -249,6 +261,11 @@ void PictureCache::work() {
 // A finished decode becomes the picture's tiles, on the game's thread (they are the renderer's).
 PictureTextures& PictureCache::take(const std::string& file, Job& job) {
   const auto t0 = std::chrono::steady_clock::now();
+  // Room is made first: the decoded pixels and their textures are both held while the tiles are
+  // made, and with the old pictures still kept that is the program's peak.
+  reserved_ -= job.reserved;
+  job.reserved = 0;
+  if (job.out.pixels) evict_over_budget(pixel_bytes(job.out.pixels->w, job.out.pixels->h), true);
   auto it = entries_.emplace(file, make_tiles(file, job.out)).first;
   decode_seconds += job.seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   add_bytes(nullptr, it->second.bytes);
@@ -287,6 +304,22 @@ DecodedPixels decode_picture(const PictureBytes& in) {
   if (!loaded) {
     out.failure = "draw: cannot decode picture " + where + ": " + IMG_GetError();
     return out;
+  }
+  if (loaded->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(loaded)) {
+    // Most pictures decode to these bytes with red and blue the other way round: they are
+    // swapped where they lie, so that a large picture is never held twice while it converts.
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(loaded->pixels, loaded->w, loaded->h, 32, loaded->pitch,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (view) {
+      for (int y = 0; y < loaded->h; ++y) {
+        auto* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(loaded->pixels) + y * loaded->pitch);
+        for (int x = 0; x < loaded->w; ++x)
+          p[x] = (p[x] & 0xFF00FF00u) | ((p[x] & 0xFFu) << 16) | ((p[x] >> 16) & 0xFFu);
+      }
+      out.owner.reset(loaded);
+      out.pixels.reset(view);
+      return out;
+    }
   }
   SDL_Surface* pixels = loaded;
   if (loaded->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -383,6 +416,7 @@ PictureTextures PictureCache::make_tiles(const std::string& file, DecodedPixels&
     }
   }
   d.pixels.reset();
+  d.owner.reset();
   if (out.failed) {
     for (Tile& t : out.tiles) SDL_DestroyTexture(t.texture);
     out.tiles.clear();

@@ -61,6 +61,8 @@ struct SurfaceFree {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 struct DecodedPixels {
+  // The decoder's own surface, when `pixels` only looks at its bytes (declared first: it goes last).
+  std::unique_ptr<SDL_Surface, SurfaceFree> owner;
   std::unique_ptr<SDL_Surface, SurfaceFree> pixels;
   std::string failure;  // the log line, when pixels is empty
   // Which tiles of side `tile_side` (row by row) let nothing through, when found beforehand.
@@ -145,6 +147,7 @@ class PictureCache {
     int tile_side = 0;
     DecodedPixels out;
     double seconds = 0;  // the decoding's own time
+    long reserved = 0;   // the pixels' bytes, kept free in the budget until taken in
     bool done = false;
   };
   using ScaledKey = std::tuple<const Tile*, int, int, int, int, int, int>;
@@ -172,7 +175,7 @@ class PictureCache {
   PictureTextures make_tiles(const std::string& file, DecodedPixels& d);
   void release(PictureTextures& p);
   void add_bytes(PictureTextures* p, long n);
-  void evict_over_budget();
+  void evict_over_budget(long room = 0, bool mid_frame = false);
   struct Scaled {
     SDL_Texture* texture = nullptr;
     long last_used = 0;
@@ -187,6 +190,7 @@ class PictureCache {
   int renderer_max_ = 0;  // 0: no limit reported
   long frame_ = 0;
   long bytes_ = 0, peak_bytes_ = 0, budget_ = 0;
+  long reserved_ = 0;  // room kept for decodes not yet taken in
   std::unordered_map<std::string, PictureTextures> entries_;
   // Decoding on workers (a live window only).
   bool async_ = false;
