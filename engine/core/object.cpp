@@ -43,6 +43,7 @@ Object::~Object() {
   // Children go first: their components may still refer to components of this object
   // (a toggle to the group on its parent).
   children_.clear();
+  kinds_.clear();
   components_.clear();
   Slots& s = slots();
   s.object[id_.index] = nullptr;
@@ -199,6 +200,29 @@ Component* Object::find_component(std::string_view type_name) const {
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   components_.push_back(std::move(c));
+  components_changed();
+}
+
+std::unique_ptr<Component> Object::detach(Component& c) {
+  auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == &c; });
+  if (it == components_.end()) return nullptr;
+  std::unique_ptr<Component> out = std::move(*it);
+  components_.erase(it);
+  out->object_ = nullptr;
+  components_changed();
+  return out;
+}
+
+std::uint64_t Object::find_kind(const std::type_info& type, bool (*is)(const Component*)) const {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (is(components_[i].get())) bits |= std::uint64_t{1} << i;
+  kinds_.push_back({&type, bits});
+  return bits;
+}
+
+void Object::components_changed() {
+  kinds_.clear();
   if (world_) world_->tree_changed();
 }
 

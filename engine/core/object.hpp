@@ -1,9 +1,12 @@
 // Scene objects: a name, an active flag, a rect, ordered children and components.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -84,18 +87,32 @@ class Object {
   // Returns whether it moved (or already was there).
   bool set_parent(Object* new_parent, bool keep_world = true);
 
-  // Components.
+  // Components. get<T>() is the first component that is a T (a class derived from T included),
+  // get_all<T>() every one in order. Which components are a T is found by dynamic_cast once per
+  // object and type and kept until the object's components change: a repeated look-up, found or
+  // not, costs pointer compares instead of the cast's walk and name compares.
   template <class T>
   T* get() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+    static_assert(std::is_base_of_v<Component, T>, "components are looked up by a Component type");
+    if (components_.size() > kKindBits) {
+      for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      return nullptr;
+    }
+    const std::uint64_t m = kind_bits<T>();
+    return m ? static_cast<T*>(components_[std::countr_zero(m)].get()) : nullptr;
   }
   template <class T>
   std::vector<T*> get_all() const {
+    static_assert(std::is_base_of_v<Component, T>, "components are looked up by a Component type");
     std::vector<T*> out;
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (components_.size() > kKindBits) {
+      for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      return out;
+    }
+    for (std::uint64_t m = kind_bits<T>(); m; m &= m - 1)
+      out.push_back(static_cast<T*>(components_[std::countr_zero(m)].get()));
     return out;
   }
   template <class T>
@@ -113,6 +130,9 @@ class Object {
   Component* find_component(std::string_view type_name) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   void attach(std::unique_ptr<Component> c);
+  // Takes a component off this object and hands it to the caller, its hooks not called (nullptr
+  // when it is not on this object).
+  std::unique_ptr<Component> detach(Component& c);
 
   // Survives scene loads (only meaningful for root objects; a nested one is moved to the roots).
   bool survive_loads = false;
@@ -131,6 +151,32 @@ class Object {
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+
+  // Bit i set: components_[i] is a T. Kept per type, by the address of its type_info (a type whose
+  // type_info comes twice, from two shared libraries, is kept twice), until the components
+  // change; an object of more than 64 components casts on every look-up.
+  static constexpr std::size_t kKindBits = 64;
+  struct KindBits {
+    const std::type_info* type;
+    std::uint64_t bits;
+  };
+  mutable std::vector<KindBits> kinds_;
+  template <class T>
+  static bool is_a(const Component* c) {
+    return dynamic_cast<const T*>(c) != nullptr;
+  }
+  template <class T>
+  std::uint64_t kind_bits() const {
+    return kind_bits(typeid(T), &is_a<T>);
+  }
+  // is tells whether a component is of the type; it is asked only when the type is not kept.
+  std::uint64_t kind_bits(const std::type_info& type, bool (*is)(const Component*)) const {
+    for (const KindBits& k : kinds_)
+      if (k.type == &type) return k.bits;
+    return find_kind(type, is);
+  }
+  std::uint64_t find_kind(const std::type_info& type, bool (*is)(const Component*)) const;
+  void components_changed();
 };
 
 // A handle to an object that may be freed first: it resolves to the object while it lives and to

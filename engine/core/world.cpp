@@ -1,6 +1,7 @@
 #include "engine/core/world.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/behaviour.hpp"
 #include "engine/core/log_hook.hpp"
@@ -114,13 +115,19 @@ void World::wake_subtree(Object& o) {
   }
 }
 
-const std::vector<Component*>& World::listed(std::type_index type, bool (*is)(Component*)) {
+const std::vector<Component*>& World::listed(const std::type_info& type, bool (*is)(const Component*)) {
   Listed& l = listed_[type];
   if (l.version == tree_version_) return l.list;
   l.list.clear();
+  // Each object answers from the kinds it keeps: a tree that only changed shape casts nothing.
   visit([&](Object& o) {
-    for (auto& c : o.components())
-      if (is(c.get())) l.list.push_back(c.get());
+    const auto& cs = o.components();
+    if (cs.size() > Object::kKindBits) {
+      for (auto& c : cs)
+        if (is(c.get())) l.list.push_back(c.get());
+    } else {
+      for (std::uint64_t m = o.kind_bits(type, is); m; m &= m - 1) l.list.push_back(cs[std::countr_zero(m)].get());
+    }
     return true;
   });
   l.version = tree_version_;

@@ -82,7 +82,7 @@ class World {
   // added, moved or destroyed), so a frame does not search the tree for them.
   template <class T>
   std::vector<T*> components_of() {
-    const std::vector<Component*>& all = listed(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    const std::vector<Component*>& all = listed(typeid(T), &Object::is_a<T>);
     std::vector<T*> out;
     out.reserve(all.size());
     for (Component* c : all) out.push_back(static_cast<T*>(c));
@@ -130,7 +130,7 @@ class World {
     std::uint64_t version = ~std::uint64_t{0};
     std::vector<Component*> list;
   };
-  const std::vector<Component*>& listed(std::type_index type, bool (*is)(Component*));
+  const std::vector<Component*>& listed(const std::type_info& type, bool (*is)(const Component*));
 
   std::vector<std::unique_ptr<Object>> roots_;
   std::string scene_name_;

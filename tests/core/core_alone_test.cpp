@@ -3,6 +3,7 @@
 // the clock, the scene source and the log writer.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -98,6 +99,49 @@ TEST(CoreAlone, AWorldRunsItsFramesThroughTheHooksTheLayersAboveGive) {
             (std::vector<std::string>{"scene \"Refused\" refused", "template refused: Tpl.json /name: missing"}));
   world.clear();
   engine::core::set_log_writer(nullptr);
+}
+
+struct Shape : engine::Component {};
+struct Round : Shape {};
+struct Tag : engine::Component {};
+
+// What a look-up by type finds is kept per object and type; adding or taking off a component
+// must change the answer at once, for the object and for the world's lists, and a component is
+// found by any of its base types.
+TEST(CoreAlone, LookUpsByTypeFollowEveryChangeOfTheComponents) {
+  World world;
+  auto owned = std::make_unique<Object>("O");
+  Object& o = *owned;
+  world.adopt_root(std::move(owned));
+  using Shapes = std::vector<Shape*>;
+
+  EXPECT_EQ(o.get<Shape>(), nullptr);  // a miss, kept
+  EXPECT_EQ(world.components_of<Shape>(), Shapes{});
+  Tag& tag = o.add<Tag>();
+  Round& round = o.add<Round>();
+  EXPECT_EQ(o.get<Shape>(), &round);  // after the miss, and by its base type
+  EXPECT_EQ(o.get<Round>(), &round);
+  EXPECT_EQ(o.get<engine::Component>(), &tag);  // the first that is one
+  Shape& plain = o.add<Shape>();
+  EXPECT_EQ(o.get_all<Shape>(), (Shapes{&round, &plain}));
+  EXPECT_EQ(world.components_of<Shape>(), (Shapes{&round, &plain}));
+
+  std::unique_ptr<engine::Component> off = o.detach(round);  // after a hit
+  ASSERT_EQ(off.get(), &round);
+  EXPECT_EQ(o.detach(round), nullptr);  // no longer on it
+  EXPECT_EQ(o.get<Shape>(), &plain);
+  EXPECT_EQ(o.get<Round>(), nullptr);
+  EXPECT_EQ(o.get_all<Shape>(), Shapes{&plain});
+  EXPECT_EQ(world.components_of<Shape>(), Shapes{&plain});
+  EXPECT_EQ(o.get<engine::Component>(), &tag);
+
+  // Past 64 components on one object the answers are the same.
+  for (int i = 0; i < 70; ++i) o.add<Tag>();
+  Round& late = o.add<Round>();
+  EXPECT_EQ(o.get<Round>(), &late);
+  EXPECT_EQ(o.get_all<Shape>(), (Shapes{&plain, &late}));
+  EXPECT_EQ(world.components_of<Shape>(), (Shapes{&plain, &late}));
+  world.clear();
 }
 
 }  // namespace
