@@ -1,5 +1,7 @@
 #include "engine/ui/input.hpp"
 
+#include <cstdint>
+
 #include "engine/ui/focus_ring.hpp"
 
 #include "engine/ui/canvas.hpp"
@@ -16,31 +18,45 @@ struct Press {
 };
 Press g_press;
 
-void hit_walk(Object& o, Vec2 p, bool clipped_out, Graphic*& best) {
+// A subtree under a mask that the point lies outside of is skipped whole: nothing in it can
+// take the point. An object's rect is worked out only when it has a mask or a target graphic.
+void hit_walk(Object& o, Vec2 p, Graphic*& best) {
   if (!o.active_self() || o.destroy_pending() || o.group_alpha <= 0.001f) return;
-  WorldRect r = o.world_rect();
-  if (o.get<Mask>() && !r.contains(p)) clipped_out = true;
-  if (!clipped_out && r.contains(p)) {
-    for (auto* g : o.get_all<Graphic>())
-      if (g->enabled && g->raycast_target) best = g;
-  }
-  for (auto& c : o.children()) hit_walk(*c, p, clipped_out, best);
-}
-
-// hit_walk for a set of points; clipped[i] says whether a mask above has cut point i away.
-void hit_walk_all(Object& o, const std::vector<Vec2>& points, std::vector<char> clipped, std::vector<Graphic*>& best) {
-  if (!o.active_self() || o.destroy_pending() || o.group_alpha <= 0.001f) return;
-  WorldRect r = o.world_rect();
-  const bool mask = o.get<Mask>() != nullptr;
   Graphic* top = nullptr;
   for (auto* g : o.get_all<Graphic>())
     if (g->enabled && g->raycast_target) top = g;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const bool in = r.contains(points[i]);
-    if (mask && !in) clipped[i] = 1;
-    if (!clipped[i] && in && top) best[i] = top;
+  const bool mask = o.get<Mask>() != nullptr;
+  if (mask || top) {
+    const bool in = o.world_rect().contains(p);
+    if (mask && !in) return;
+    if (in && top) best = top;
   }
-  for (auto& c : o.children()) hit_walk_all(*c, points, clipped, best);
+  for (auto& c : o.children()) hit_walk(*c, p, best);
+}
+
+// hit_walk for a set of points; live holds the indices of the points no mask above has cut away.
+void hit_walk_all(Object& o, const std::vector<Vec2>& points, const std::vector<std::uint32_t>& live,
+                  std::vector<Graphic*>& best) {
+  if (!o.active_self() || o.destroy_pending() || o.group_alpha <= 0.001f) return;
+  Graphic* top = nullptr;
+  for (auto* g : o.get_all<Graphic>())
+    if (g->enabled && g->raycast_target) top = g;
+  const bool mask = o.get<Mask>() != nullptr;
+  const std::vector<std::uint32_t>* below = &live;
+  std::vector<std::uint32_t> inside;
+  if (mask || top) {
+    const WorldRect r = o.world_rect();
+    for (std::uint32_t i : live) {
+      if (!r.contains(points[i])) continue;
+      if (top) best[i] = top;
+      if (mask) inside.push_back(i);
+    }
+    if (mask) {
+      if (inside.empty()) return;
+      below = &inside;
+    }
+  }
+  for (auto& c : o.children()) hit_walk_all(*c, points, *below, best);
 }
 
 bool has_handler(const Object& o) { return o.get<EventTrigger>() != nullptr || o.get<Selectable>() != nullptr; }
@@ -49,13 +65,15 @@ bool has_handler(const Object& o) { return o.get<EventTrigger>() != nullptr || o
 
 Graphic* hit_test(Vec2 screen) {
   Graphic* best = nullptr;
-  for (auto& r : World::get().roots()) hit_walk(*r, screen, false, best);
+  for (auto& r : World::get().roots()) hit_walk(*r, screen, best);
   return best;
 }
 
 std::vector<Graphic*> hit_test_all(const std::vector<Vec2>& points) {
   std::vector<Graphic*> best(points.size(), nullptr);
-  for (auto& r : World::get().roots()) hit_walk_all(*r, points, std::vector<char>(points.size(), 0), best);
+  std::vector<std::uint32_t> all(points.size());
+  for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+  for (auto& r : World::get().roots()) hit_walk_all(*r, points, all, best);
   return best;
 }
 

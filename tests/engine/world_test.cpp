@@ -248,6 +248,11 @@ TEST_F(WorldTest, HitTestTakesTheTopmostGraphicAndRespectsNestedMasks) {
   engine::WorldRect v = engine::ui::visible_rect(sheet);
   EXPECT_FLOAT_EQ(v.min_x, -150 + 200);
   EXPECT_FLOAT_EQ(v.max_x, -125 + 200);
+  // The walk for many points at once answers each as the walk for one does.
+  std::vector<engine::Vec2> points;
+  for (float x : {30.f, -40.f, -140.f, -90.f, -160.f, 300.f}) points.push_back({x + 200, 150});
+  const std::vector<engine::Graphic*> all = engine::ui::hit_test_all(points);
+  for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(all[i], engine::ui::hit_test(points[i])) << points[i].x;
   // A graphic that takes no pointer events lets the one below have it.
   high.get<engine::Image>()->raycast_target = false;
   EXPECT_EQ(&at(30, 0)->object(), &low);
