@@ -141,7 +141,7 @@ int run(const app::Options& o) {
     }
   }
   if (o.solve) {
-    int rc = app::solve_stage({*o.solve, o.solve_out});
+    int rc = app::solve_stage({*o.solve, o.solve_out, o.solve_every_order});
     world.clear();
     if (!o.data_dir) fs::remove_all(data_dir, ec);
     return rc;

@@ -12,7 +12,7 @@ const char* usage() {
          "              [--content DIR] [--scene NAME] [--set KEY=VALUE]... [--settings FILE]\n"
          "              [--size WxH] [--fullscreen] [--frames N] [--check-scenes]\n"
          "       escape --headless --monkey N [--seed S] [--scene NAME]\n"
-         "       escape --solve SCENE [--content DIR] [--out FILE]\n"
+         "       escape --solve SCENE [--content DIR] [--out FILE] [--every-order]\n"
          "       escape --steps-along REPLAY [--content DIR]\n";
 }
 
@@ -39,6 +39,8 @@ std::string help_text() {
          "  --solve SCENE       explore every state of the stage SCENE, print its way out, soft-locks and\n"
          "                      dead content (exit 1 when it cannot always be cleared)\n"
          "  --out FILE          with --solve: write the shortest way out as a replay from the title\n"
+         "  --every-order       with --solve: enter the codes in every order, not first (slower; the\n"
+         "                      way out is then the shortest there is)\n"
          "  --steps-along FILE  play the replay FILE headless and name each lasting step it makes; exit 1\n"
          "                      when a step is not among its stage's step hints\n"
          "  --monkey N          make N random taps, drags, resizes and keys, checking the game's\n"
@@ -119,6 +121,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(v)) return std::nullopt;
       o.steps_along = v;
       o.headless = true;
+    } else if (a == "--every-order") {
+      o.solve_every_order = true;
     } else if (a == "--out") {
       if (!value(v)) return std::nullopt;
       o.solve_out = v;

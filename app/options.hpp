@@ -21,6 +21,7 @@ struct Options {
   bool check_scenes = false;
   std::optional<std::string> solve;        // a stage scene to explore
   std::optional<std::string> solve_out;    // its shortest way as a replay
+  bool solve_every_order = false;          // its codes entered in every order
   std::optional<std::string> steps_along;  // a replay whose lasting steps must all have hints
   long monkey = -1;                        // --monkey N: N random actions with invariants checked after each
   unsigned long seed = 1;                  // --seed S for the monkey

@@ -45,6 +45,7 @@
 #include "engine/ui/input.hpp"
 #include "game/core/com_obj.hpp"
 #include "game/rules/rule_table.hpp"
+#include "game/rules/stages.hpp"
 #include "game/stage/game_mgr.hpp"
 #include "game/stage/hint_steps.hpp"
 #include "game/stage/step_hints.hpp"
@@ -232,6 +233,15 @@ class Solver {
   // change (its chip and the objects on its sheet) is left out.
   std::string encode(const Snapshot& s, int shown_by = -1) const;
   bool stands_alone(int act) const;
+  std::set<std::pair<int, int>> clicks_in_joined_rooms();
+  // Makes restore put back every object the snapshot shows changed.
+  void note_dirty(const Snapshot& s) {
+    for (auto& [i, o] : s.changed)
+      if (!is_dirty_[i]) {
+        is_dirty_[i] = true;
+        dirty_.push_back(i);
+      }
+  }
   bool at_rest() const;
 
   void frames(int n) {
@@ -310,7 +320,24 @@ class Solver {
   mutable std::size_t counted_ = 0;
   std::vector<std::string> step_names_;
   std::map<std::string, int> step_ids_;
+  // The codes entered before any other lasting step (see codes_entered_first), and the rooms
+  // that the arrows join both ways to the room the stage starts in.
+  std::vector<bool> code_first_;
+  std::set<int> joined_rooms_;
+  std::set<int> code_rooms_;  // rooms of the states expanded while a code waited to be entered
 };
+
+// Whether two records of a stage agree on what lasts: the actions' states and used-up clicks,
+// the items' pictures (negative while not held) and the solved codes.
+bool same_lasting(const game::pu_EscVars& a, const game::pu_EscVars& b) {
+  for (std::size_t i = 0; i < a.actsvs.size(); ++i)
+    if (a.actsvs[i].sts != b.actsvs[i].sts || a.actsvs[i].click_bit_sts != b.actsvs[i].click_bit_sts) return false;
+  for (std::size_t i = 0; i < a.itemsvs.size(); ++i)
+    if (a.itemsvs[i].sts != b.itemsvs[i].sts) return false;
+  for (std::size_t i = 0; i < a.inputsvs.size(); ++i)
+    if ((a.inputsvs[i].sts < 0) != (b.inputsvs[i].sts < 0)) return false;
+  return true;
+}
 
 ObjectState state_of(const Object& o) {
   return {o.active_self(), o.local_position, o.local_scale, o.size, o.group_alpha};
@@ -943,6 +970,41 @@ bool Solver::stands_alone(int act) const {
   return true;
 }
 
+// The click areas (action, click) that can be tapped at the stage start in the rooms that the
+// arrows join both ways to the room the stage starts in; the rooms joined are kept for the check
+// at the end.
+std::set<std::pair<int, int>> Solver::clicks_in_joined_rooms() {
+  const game::pu_EscVars& st = com_->current_stage();
+  const int rooms = static_cast<int>(st.roomsvs.size());
+  auto reach = [&](int from) {
+    std::set<int> seen{from};
+    std::vector<int> todo{from};
+    while (!todo.empty()) {
+      const int r = todo.back();
+      todo.pop_back();
+      for (std::int8_t to : st.roomsvs.at(static_cast<std::size_t>(r)).arrow)
+        if (to >= 0 && to < rooms && seen.insert(to).second) todo.push_back(to);
+    }
+    return seen;
+  };
+  const int start = st.act_roomNo;
+  const Snapshot at_start = capture();
+  std::set<std::pair<int, int>> out;
+  for (int r : reach(start)) {
+    if (!reach(r).count(start)) continue;
+    joined_rooms_.insert(r);
+    mgr_->pu_Esc_RoomMove(static_cast<std::int8_t>(r));
+    settle();
+    for (const Move& m : moves()) {
+      const Target& t = targets_[static_cast<std::size_t>(m.target)];
+      if (t.kind == Kind::kClick) out.insert({t.act, t.click});
+    }
+    note_dirty(capture());
+    restore(at_start);
+  }
+  return out;
+}
+
 bool Solver::cleared() const { return panel_open(mgr_->pu_GameoverPanel); }
 
 std::string Solver::move_label(const Move& m) const {
@@ -1051,6 +1113,23 @@ int Solver::run() {
       m.duration = 0;
     }
   collect_targets();
+  const game::StageDef* def = game::stage_def(static_cast<std::int8_t>(stage_));
+  code_first_.assign(20, false);
+  if (def && !opt_.every_order) {
+    // A code counts only where one of its openers can be tapped in a room that the arrows join
+    // both ways to the room the stage starts in, so that it can be reached from wherever the
+    // player walks meanwhile.
+    const std::set<std::pair<int, int>> near = clicks_in_joined_rooms();
+    for (auto& [k, openers] : game::rules::codes_entered_first(def->rules(), def->item_view_rules()))
+      for (const game::rules::Opener& o : openers)
+        if (near.count({o.act, o.click})) code_first_.at(static_cast<std::size_t>(k)) = true;
+  }
+  {
+    std::string codes;
+    for (std::size_t k = 0; k < code_first_.size(); ++k)
+      if (code_first_[k]) codes += (codes.empty() ? "" : " ") + std::to_string(k);
+    if (!codes.empty()) std::printf("codes entered before any other lasting step: %s\n", codes.c_str());
+  }
 
   std::vector<Node> nodes;
   std::unordered_map<std::string, int> seen;
@@ -1085,11 +1164,7 @@ int Solver::run() {
     n.room = s.esc.room;
     for (std::size_t i = 0; i < 20; ++i)
       if (s.esc.items[i].sts >= 0) ever_held[i] = true;
-    for (auto& [i, o] : s.changed)
-      if (!is_dirty_[i]) {
-        is_dirty_[i] = true;
-        dirty_.push_back(i);
-      }
+    note_dirty(s);
     n.snap = std::make_unique<Snapshot>(std::move(s));
     nodes.push_back(std::move(n));
     open.emplace(dist, id);
@@ -1098,7 +1173,7 @@ int Solver::run() {
 
   reach_state(-1, Move{}, 0, capture());
   start_snapshot_ = *nodes[0].snap;
-  std::size_t moves_tried = 0, expanded = 0, not_at_rest = 0;
+  std::size_t moves_tried = 0, expanded = 0, not_at_rest = 0, left_for_a_code = 0;
   while (!open.empty()) {
     // Plain locals, not a structured binding: the lambda below captures `next`, which the web
     // build's compiler does not allow for a binding.
@@ -1116,6 +1191,21 @@ int Solver::run() {
     if (!at_rest()) ++not_at_rest;
     const game::pu_EscVars before = com_->current_stage();
     const std::string from_key = encode(*from);
+    // While a code that commutes with everything is unsolved, the only lasting step followed is
+    // its solving; the others wait until it is solved (the README argues why nothing is lost).
+    int code_first = -1;
+    for (std::size_t k = 0; k < code_first_.size() && code_first < 0; ++k)
+      if (code_first_[k] && before.inputsvs[k].sts >= 0) code_first = static_cast<int>(k);
+    if (code_first >= 0) code_rooms_.insert(before.act_roomNo);
+    auto followed = [&](const Snapshot& after) {
+      const game::pu_EscVars& now = com_->current_stage();
+      if (code_first < 0 || same_lasting(before, now) || now.inputsvs[static_cast<std::size_t>(code_first)].sts < 0)
+        return true;
+      ++left_for_a_code;
+      // The state is left, but what it changed must still be put back before the next move.
+      note_dirty(after);
+      return false;
+    };
     auto step_to = [&](int to) -> std::string {
       if (to == next) return "";
       return cleared() ? "clear"
@@ -1168,12 +1258,17 @@ int Solver::run() {
           // The second tap does something when it changes what the first left (a closing tap
           // brings the state back to where the pair started).
           if (encode(after) != shown_key) targets_[static_cast<std::size_t>(f.target)].effect_seen = true;
+          if (!followed(after)) continue;
           const int to = reach_state(next, both, dist + cost, std::move(after));
           nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to))});
         }
         continue;
       }
       const int cost = static_cast<int>(m.taps.size());
+      if (!followed(now)) {
+        main.effect_seen = true;
+        continue;
+      }
       const int to = reach_state(next, m, dist + cost, std::move(now));
       if (to != next) main.effect_seen = true;
       nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to))});
@@ -1212,7 +1307,16 @@ int Solver::run() {
   for (auto& n : nodes) lasting.insert(n.progress);
   std::printf("%s: %zu states (%zu lasting), %zu moves tried, %.2f s\n", opt_.scene.c_str(), count, lasting.size(),
               moves_tried, seconds);
-  if (not_at_rest > 0) std::printf("states not at rest: %zu\n", not_at_rest);
+  if (left_for_a_code > 0) std::printf("lasting steps left until a code is solved: %zu\n", left_for_a_code);
+  // Entering the codes first loses nothing only where the player, while a code waits, stays in
+  // the rooms that the arrows join both ways.
+  bool rooms_joined = true;
+  for (int r : code_rooms_)
+    if (!joined_rooms_.count(r)) {
+      std::printf("room %d, not joined by arrows, was entered while a code waited: the codes first may miss a way\n",
+                  r);
+      rooms_joined = false;
+    }
   int goal = -1;
   for (std::size_t i = 0; i < count; ++i)
     if (nodes[i].goal && (goal < 0 || nodes[i].dist < nodes[static_cast<std::size_t>(goal)].dist))
@@ -1273,7 +1377,7 @@ int Solver::run() {
 
   if (goal >= 0) check_hint_steps(nodes, way);
   if (opt_.out && goal >= 0) write_replay(nodes, way, *opt_.out);
-  return goal >= 0 && locks == 0 && !hints_missing_ ? 0 : 1;
+  return goal >= 0 && locks == 0 && !hints_missing_ && rooms_joined ? 0 : 1;
 }
 
 }  // namespace

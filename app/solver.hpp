@@ -10,6 +10,8 @@ namespace app {
 struct SolveOptions {
   std::string scene;               // "Game00"
   std::optional<std::string> out;  // the shortest way as a replay file
+  // Codes are entered in every order, not first: slower, and the way out is the shortest.
+  bool every_order = false;
 };
 
 // Runs the search in the running world (content folder and data folder already set).

@@ -23,7 +23,12 @@ itemsVars& item_of(const Tap& tap, std::int8_t n) { return tap.stage.itemsvs.at(
 actsVars& Tap::action() const { return stage.actsvs.at(at_index(act)); }
 
 Condition operator&&(Condition a, Condition b) {
-  return Condition([a = std::move(a), b = std::move(b)](const Tap& tap) { return a(tap) && b(tap); });
+  std::vector<std::int8_t> inputs = a.inputs_read_;
+  inputs.insert(inputs.end(), b.inputs_read_.begin(), b.inputs_read_.end());
+  std::vector<int> bits = a.bits_read_;
+  bits.insert(bits.end(), b.bits_read_.begin(), b.bits_read_.end());
+  return Condition([a = std::move(a), b = std::move(b)](const Tap& tap) { return a(tap) && b(tap); }, std::move(inputs),
+                   std::move(bits));
 }
 
 std::string check_line(const Tap& tap, const std::string& operation, int result) {
@@ -33,57 +38,70 @@ std::string check_line(const Tap& tap, const std::string& operation, int result)
 
 // --- Steps -------------------------------------------------------------------------------------
 
+namespace {
+// What the steps that leave everything lasting as it was may change: nothing.
+constexpr Footprint passing{false, -1, false, Footprint::kNoBit, -1};
+// A lasting change to the inventory or the items only.
+constexpr Footprint items_only{true, -1, false, Footprint::kNoBit, -1};
+}  // namespace
+
 Step sound(std::string name) {
-  return [name = std::move(name)](Tap& tap) {
+  auto run = [name = std::move(name)](Tap& tap) {
     tap.com.audioPlaySE(name);
     return Flow::kGoOn;
   };
+  return {std::move(run), passing};
 }
 
 Step show_chip(std::int8_t s) {
-  return [s](Tap& tap) {
+  auto run = [s](Tap& tap) {
     tap.action().sts_tmp = s;
     tap.mgr.pu_Esc_ActionReView(tap.act, 0);
     return Flow::kGoOn;
   };
+  return {std::move(run), passing};
 }
 
 Step set_state(std::int8_t s) {
-  return [s](Tap& tap) {
+  auto run = [s](Tap& tap) {
     actsVars& a = tap.action();
     a.sts = s;
     a.sts_tmp = s;
     tap.mgr.pu_Esc_ActionReView(tap.act, 0);
     return Flow::kGoOn;
   };
+  return {std::move(run), Footprint{true, -1, true, Footprint::kNoBit, -1}};
 }
 
 Step redraw_action(std::int8_t m) {
-  return [m](Tap& tap) {
+  auto run = [m](Tap& tap) {
     tap.mgr.pu_Esc_ActionReView(m, 0);
     return Flow::kGoOn;
   };
+  return {std::move(run), passing};
 }
 
 Step unselect() {
-  return [](Tap& tap) {
+  auto run = [](Tap& tap) {
     tap.mgr.pu_Esc_Itemtbl_UnSelect();
     return Flow::kGoOn;
   };
+  return {std::move(run), passing};
 }
 
 Step get_item(std::int8_t n) {
-  return [n](Tap& tap) {
+  auto run = [n](Tap& tap) {
     const std::int8_t result = tap.com.pu_esc_item_get(n);
     if (result == 0) return Flow::kGoOn;
     // A full inventory has already told the player; the item's click area stays for another try.
     engine::log::write(check_line(tap, "pu_esc_item_get", result));
     return Flow::kStop;
   };
+  return {std::move(run), items_only};
 }
 
 Step mark_taken(std::int8_t n) {
-  return [n](Tap& tap) {
+  auto run = [n](Tap& tap) {
     actsVars& a = tap.action();
     a.click_bit_sts = EscapeState::pu_bitflg_or(a.click_bit_sts, 5);
     tap.mgr.pu_Esc_ActionReView(tap.act, 1);
@@ -91,17 +109,19 @@ Step mark_taken(std::int8_t n) {
     tap.mgr.Button_ItemPanelShow(n);
     return Flow::kGoOn;
   };
+  return {std::move(run), Footprint{true, -1, false, 5, -1}};
 }
 
 Step take_item(std::int8_t n) {
-  return [get = get_item(n), mark = mark_taken(n)](Tap& tap) {
+  auto run = [get = get_item(n), mark = mark_taken(n)](Tap& tap) {
     if (get(tap) == Flow::kStop) return Flow::kStop;
     return mark(tap);
   };
+  return {std::move(run), Footprint{true, -1, false, 5, -1}};
 }
 
 Step make_room(std::vector<SpentItem> spent) {
-  return [spent = std::move(spent)](Tap& tap) {
+  auto run = [spent = std::move(spent)](Tap& tap) {
     for (const pu_itemTblVars& slot : tap.com.pu_itemtblvs)
       if (slot.sts < 0) return Flow::kGoOn;
     for (const SpentItem& s : spent) {
@@ -114,85 +134,95 @@ Step make_room(std::vector<SpentItem> spent) {
     }
     return Flow::kGoOn;
   };
+  return {std::move(run), items_only};
 }
 
 Step use_up(std::int8_t n) {
-  return [n](Tap& tap) {
+  auto run = [n](Tap& tap) {
     const std::int8_t result = tap.com.pu_esc_item_del(n);
     if (result == 0) return Flow::kGoOn;
     engine::log::write(check_line(tap, "pu_esc_item_del", result));
     return Flow::kStop;
   };
+  return {std::move(run), items_only};
 }
 
 Step discard(std::int8_t n) {
-  return [n](Tap& tap) {
+  auto run = [n](Tap& tap) {
     tap.com.pu_esc_item_del(n);  // an item that is not held is simply not removed
     return Flow::kGoOn;
   };
+  return {std::move(run), items_only};
 }
 
 Step remove_or_stop(std::int8_t n) {
-  return [n](Tap& tap) { return tap.com.pu_esc_item_del(n) == 0 ? Flow::kGoOn : Flow::kStop; };
+  return {[n](Tap& tap) { return tap.com.pu_esc_item_del(n) == 0 ? Flow::kGoOn : Flow::kStop; }, items_only};
 }
 
 Step refuse() {
-  return [](Tap& tap) {
+  auto run = [](Tap& tap) {
     tap.com.audioPlaySE("se_DoorNotOpen");
     return Flow::kStop;
   };
+  return {std::move(run), passing};
 }
 
 Step open_input(std::int8_t k) {
-  return [k](Tap& tap) {
+  auto run = [k](Tap& tap) {
     if (tap.stage.inputsvs.at(at_index(k)).sts == 0) tap.mgr.Button_InputPanelShow(k);
     return Flow::kGoOn;
   };
+  return {std::move(run), Footprint{false, k, false, Footprint::kNoBit, -1}};
 }
 
 Step move_to_room(std::int8_t r) {
-  return [r](Tap& tap) {
+  auto run = [r](Tap& tap) {
     tap.mgr.pu_Esc_RoomMove(r);
     return Flow::kGoOn;
   };
+  return {std::move(run), items_only};
 }
 
 Step raise_item(std::int8_t n, std::int8_t d) {
-  return [n, d](Tap& tap) {
+  auto run = [n, d](Tap& tap) {
     itemsVars& item = item_of(tap, n);
     item.sts = as_int8(item.sts + d);
     tap.mgr.pu_Esc_ItemReView(n);
     return Flow::kGoOn;
   };
+  return {std::move(run), items_only};
 }
 
 Step show_item(std::int8_t n) {
-  return [n](Tap& tap) {
+  auto run = [n](Tap& tap) {
     tap.mgr.Button_ItemPanelShow(n);
     return Flow::kGoOn;
   };
+  return {std::move(run), passing};
 }
 
 Step set_click_bit(int p) {
-  return [p](Tap& tap) {
+  auto run = [p](Tap& tap) {
     actsVars& a = tap.action();
     a.click_bit_sts = EscapeState::pu_bitflg_or(a.click_bit_sts, p);
     return Flow::kGoOn;
   };
+  return {std::move(run), Footprint{true, -1, false, p, -1}};
 }
 
 Step count_up(std::int8_t m) {
-  return [m](Tap& tap) {
+  auto run = [m](Tap& tap) {
     actsVars& counter = action_of(tap, m);
     const std::int8_t next = as_int8(counter.sts + 1);
     counter.sts = next;
     counter.sts_tmp = next;
     return Flow::kGoOn;
   };
+  return {std::move(run), Footprint{true, -1, false, Footprint::kNoBit, m}};
 }
 
 Step release(std::string picture, std::int8_t m) {
-  return [picture = std::move(picture), count = count_up(m)](Tap& tap) {
+  auto run = [picture = std::move(picture), count = count_up(m)](Tap& tap) {
     ComObj& com = tap.com;
     com.audioPlaySE("se_Ending");
     Esc_MovieT1* movie = Esc_MovieT1::Add(com.pu_panel_UI_centerx, com.pu_panel_UI_centery, picture, 1.5f);
@@ -203,10 +233,11 @@ Step release(std::string picture, std::int8_t m) {
     overlay.size = {com.pu_panel_UI_maxx - com.pu_panel_UI_minx, com.pu_panel_UI_maxy - com.pu_panel_UI_miny};
     return count(tap);
   };
+  return {std::move(run), Footprint{true, -1, false, Footprint::kNoBit, m}};
 }
 
 Step record_progress() {
-  return [](Tap& tap) {
+  auto run = [](Tap& tap) {
     // Only the furthest stage reached raises the progress; the last stage has none to record.
     const std::int8_t stage = tap.com.pu_comvs.actv_gameNo;
     const StageDef* def = stage_def(stage);
@@ -214,19 +245,27 @@ Step record_progress() {
       tap.com.SaveString("GmLev", std::to_string(stage + 1));
     return Flow::kGoOn;
   };
+  return {std::move(run), items_only};
 }
 
 Step show_stage_clear_panel() {
-  return [](Tap& tap) {
+  auto run = [](Tap& tap) {
     set_panel_shown(tap.mgr.pu_GameoverPanel, true);
     return Flow::kGoOn;
   };
+  return {std::move(run), items_only};
 }
 
 // --- Conditions --------------------------------------------------------------------------------
 
-const Condition always([](const Tap&) { return true; });
-const Condition otherwise([](const Tap&) { return true; });
+Condition Condition::holding_always() {
+  Condition c([](const Tap&) { return true; });
+  c.holds_always_ = true;
+  return c;
+}
+
+const Condition always = Condition::holding_always();
+const Condition otherwise = Condition::holding_always();
 const Steps nothing{};
 
 Condition item_selected(std::int8_t n) {
@@ -242,7 +281,7 @@ Condition item_held(std::int8_t n) {
 }
 
 Condition input_solved(std::int8_t k) {
-  return Condition([k](const Tap& tap) { return tap.stage.inputsvs.at(at_index(k)).sts < 0; });
+  return Condition([k](const Tap& tap) { return tap.stage.inputsvs.at(at_index(k)).sts < 0; }, {k});
 }
 
 Condition action_in_state(std::int8_t m, std::int8_t v) {
@@ -250,7 +289,8 @@ Condition action_in_state(std::int8_t m, std::int8_t v) {
 }
 
 Condition click_bit_set(int p) {
-  return Condition([p](const Tap& tap) { return EscapeState::pu_bitflg_chk_and(tap.action().click_bit_sts, p); });
+  return Condition([p](const Tap& tap) { return EscapeState::pu_bitflg_chk_and(tap.action().click_bit_sts, p); }, {},
+                   {p});
 }
 
 }  // namespace game::rules

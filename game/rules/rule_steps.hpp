@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/core/esc_state.hpp"
@@ -31,18 +32,57 @@ struct Tap {
 
 // A step lets the rest of its row run, or ends the row there.
 enum class Flow { kGoOn, kStop };
-using Step = std::function<Flow(Tap&)>;
+
+// What a step may change, for the solver's reasoning about which taps commute. A step made from
+// a bare function is taken to change anything lasting, the tapped action's state and any of its
+// used-up clicks.
+struct Footprint {
+  // False for a step that leaves what lasts as it was: a sound, a chip shown until the next room
+  // change, a refusal, a redraw, the selection taken off, a panel opened.
+  bool lasting = true;
+  std::int8_t opens_input = -1;      // the code input whose panel it opens
+  bool writes_tapped_state = true;   // the tapped action's lasting state
+  int sets_tapped_bit = kAnyBit;     // a used-up click of the tapped action: its number, kNoBit or kAnyBit
+  std::int8_t writes_state_of = -1;  // another action's state (a counter), or -1
+  static constexpr int kNoBit = -1;
+  static constexpr int kAnyBit = -2;
+};
+
+// One step of a row: what it does, and what it may change.
+class Step {
+ public:
+  template <class F,
+            std::enable_if_t<!std::is_same_v<std::decay_t<F>, Step> && std::is_invocable_r_v<Flow, F&, Tap&>, int> = 0>
+  Step(F run, Footprint footprint = {}) : run_(std::move(run)), footprint_(footprint) {}
+  Flow operator()(Tap& tap) const { return run_(tap); }
+  const Footprint& footprint() const { return footprint_; }
+
+ private:
+  std::function<Flow(Tap&)> run_;
+  Footprint footprint_;
+};
 using Steps = std::vector<Step>;
 
-// A row's condition; conditions combine with &&.
+// A row's condition; conditions combine with &&. It knows the code inputs and the tapped
+// action's used-up clicks it reads.
 class Condition {
  public:
-  explicit Condition(std::function<bool(const Tap&)> test) : test_(std::move(test)) {}
+  explicit Condition(std::function<bool(const Tap&)> test, std::vector<std::int8_t> inputs_read = {},
+                     std::vector<int> bits_read = {})
+      : test_(std::move(test)), inputs_read_(std::move(inputs_read)), bits_read_(std::move(bits_read)) {}
   bool operator()(const Tap& tap) const { return test_(tap); }
   friend Condition operator&&(Condition a, Condition b);
+  const std::vector<std::int8_t>& inputs_read() const { return inputs_read_; }
+  const std::vector<int>& bits_read() const { return bits_read_; }
+  // True for the table's "none" and "otherwise", which hold whatever the state.
+  bool holds_always() const { return holds_always_; }
+  static Condition holding_always();
 
  private:
   std::function<bool(const Tap&)> test_;
+  std::vector<std::int8_t> inputs_read_;
+  std::vector<int> bits_read_;
+  bool holds_always_ = false;
 };
 
 // --- Steps -------------------------------------------------------------------------------------

@@ -95,6 +95,84 @@ void run_item_view_rules(const ItemViewRules& rules, std::int8_t item, std::int8
   }
 }
 
+// --- What the tables say about codes ------------------------------------------------------------
+
+namespace {
+
+bool lasts(const Steps& steps) {
+  for (const Step& s : steps)
+    if (s.footprint().lasting) return true;
+  return false;
+}
+
+bool reads_input(const Condition& c, std::int8_t k) {
+  for (std::int8_t i : c.inputs_read())
+    if (i == k) return true;
+  return false;
+}
+
+// Whether the panel that click `click` of action `act` opens can always be opened again: the
+// action's state never changes, the click is never marked used up but by the solving, and the
+// rows of that click always run and last nothing.
+bool stable_opener(const Rules& rules, const ItemViewRules& item_view_rules, std::int8_t act, std::int8_t click) {
+  bool first = true;
+  for (const Rule& r : rules) {
+    if (r.act != act) continue;
+    if (r.click == click) {
+      if (first && !r.when.holds_always()) return false;
+      first = false;
+      if (lasts(r.steps)) return false;
+    }
+    for (int bit : r.when.bits_read())
+      if (bit == click) return false;
+    for (const Step& s : r.steps) {
+      const Footprint& f = s.footprint();
+      if (f.writes_tapped_state || f.sets_tapped_bit == click || f.sets_tapped_bit == Footprint::kAnyBit) return false;
+    }
+  }
+  auto writes_it = [&](const Steps& steps) {
+    for (const Step& s : steps)
+      if (s.footprint().writes_state_of == act) return true;
+    return false;
+  };
+  for (const Rule& r : rules)
+    if (writes_it(r.steps)) return false;
+  for (const ItemViewRule& r : item_view_rules)
+    if (writes_it(r.steps)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::map<std::int8_t, std::vector<Opener>> codes_entered_first(const Rules& rules,
+                                                               const ItemViewRules& item_view_rules) {
+  constexpr std::int8_t kInputs = 20;
+  std::map<std::int8_t, std::vector<Opener>> out;
+  for (std::int8_t k = 0; k < kInputs; ++k) {
+    std::vector<Opener> openers;
+    for (const Rule& r : rules) {
+      bool opens = false;
+      for (const Step& s : r.steps) opens = opens || s.footprint().opens_input == k;
+      if (opens && stable_opener(rules, item_view_rules, r.act, r.click)) openers.push_back({r.act, r.click});
+    }
+    if (openers.empty()) continue;
+    bool commutes = true;
+    for (const ItemViewRule& r : item_view_rules)
+      if (reads_input(r.when, k)) commutes = false;
+    // For each tap, the rows below the first that reads k: with k unsolved they may run instead
+    // of it, and then they must leave what lasts as it was.
+    for (std::size_t i = 0; i < rules.size() && commutes; ++i) {
+      if (!reads_input(rules[i].when, k)) continue;
+      for (std::size_t j = i + 1; j < rules.size(); ++j)
+        if (rules[j].act == rules[i].act && rules[j].click == rules[i].click && !reads_input(rules[j].when, k) &&
+            lasts(rules[j].steps))
+          commutes = false;
+    }
+    if (commutes) out[k] = std::move(openers);
+  }
+  return out;
+}
+
 const Rules* rules_of_stage(std::int8_t stage) {
   const StageDef* def = stage_def(stage);
   return def ? &def->rules() : nullptr;

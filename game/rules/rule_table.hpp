@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,23 @@ const Rules& stage2_rules();
 const ItemViewRules& stage0_item_view_rules();
 const ItemViewRules& stage1_item_view_rules();
 const ItemViewRules& stage2_item_view_rules();
+// --- What the tables say about codes ------------------------------------------------------------
+
+// The code inputs whose solving commutes with every other lasting change and that can always be
+// entered while unsolved: for input k,
+// - some action's click opens its panel in a row of that click whose steps last nothing else, and
+//   nothing ever changes that action's state or marks that click used up (solving it does);
+// - where a row reads input k, the rows after it for the same tap change nothing that lasts, so
+//   solving k turns no lasting change into another, and none of the item view's rows read it.
+// The solver enters such a code before any other lasting step (see the README's solver section).
+// Gives each such input's openers that can always be used again: (action, click).
+struct Opener {
+  std::int8_t act;
+  std::int8_t click;
+};
+std::map<std::int8_t, std::vector<Opener>> codes_entered_first(const Rules& rules,
+                                                               const ItemViewRules& item_view_rules);
+
 // The action rules of a stage number; nullptr for a number that is no stage.
 const Rules* rules_of_stage(std::int8_t stage);
 

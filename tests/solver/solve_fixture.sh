@@ -3,6 +3,7 @@
 # and a second key the fourth, and a door that opens after exactly three birds are free. It must
 # find the way out, report the states where a fourth release has shut the door with the way
 # into them, and its way out must clear the stage when played as a replay from the title.
+# Entering the codes first must find what trying every order finds.
 #   solve_fixture.sh ESCAPE BUILDER FIXTURE_SRC WORK_DIR
 set -uo pipefail
 bin=$1 builder=$2 src=$3 work=$4
@@ -21,6 +22,14 @@ first=$(grep -m1 '^  soft-lock 1 ' "$work/report.txt")
 for cage in 25 26 27 29; do
   [[ $first == *"Act0${cage}_Mask/ActAreaObject/Click01_RI"* ]] || fail "the way in does not release cage $cage"
 done
+
+# Entering the codes first finds the same soft-locked lasting states and the same dead content as
+# the search that tries every order.
+"$bin" --solve Game00 --content "$work/content" --every-order >"$work/every.txt"
+[ $? -eq 1 ] || fail "every order: exit status, expected 1"
+summary() { grep -E '^(soft-locks|dead|zoom view|action never|item never)' "$1" | sed 's/ [0-9]* states (/ (/'; }
+grep -q '^codes entered before any other lasting step' "$work/report.txt" || fail "no code entered first"
+diff <(summary "$work/report.txt") <(summary "$work/every.txt") >&2 || fail "codes first and every order differ"
 
 mkdir -p "$work/data"
 "$bin" --headless --data-dir "$work/data" --content "$work/content" --replay "$work/way.replay" ||
