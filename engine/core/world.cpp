@@ -116,7 +116,7 @@ void World::wake_subtree(Object& o) {
 }
 
 const std::vector<Component*>& World::listed(const std::type_info& type, bool (*is)(const Component*)) {
-  Listed& l = listed_[type];
+  Listed& l = listed_[&type];
   if (l.version == tree_version_) return l.list;
   l.list.clear();
   // Each object answers from the kinds it keeps: a tree that only changed shape casts nothing.
@@ -208,8 +208,19 @@ void World::frame(float real_dt) {
   for (const PointerEvent& e : events)
     if (input_handler_) input_handler_(e);
   start_new();
-  for (Behaviour* b : components_of<Behaviour>())
+  if (updating_version_ != tree_version_) {
+    updating_.clear();
+    for (Component* c : listed(typeid(Behaviour), &Object::is_a<Behaviour>))
+      if (auto* b = static_cast<Behaviour*>(c); b->updates_) updating_.push_back(b);
+    updating_version_ = tree_version_;
+  }
+  std::size_t still = 0;
+  for (std::size_t i = 0, n = updating_.size(); i < n; ++i) {
+    Behaviour* b = updating_[i];
     if (b->started_ && b->updates_ && b->enabled && usable(b)) guarded(*b, "update", [b] { b->update(); });
+    if (b->updates_) updating_[still++] = b;
+  }
+  updating_.resize(still);
   for (Behaviour* b : components_of<Behaviour>())
     if (b->has_routines() && usable(b)) b->step_routines();
   for (auto& h : late_hooks_) h();

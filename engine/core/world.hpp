@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -144,7 +144,11 @@ class World {
   void (*clock_)(float) = nullptr;
   Vec2 screen_{1280, 720};
   std::uint64_t tree_version_ = 0;
-  std::unordered_map<std::type_index, Listed> listed_;
+  std::unordered_map<const std::type_info*, Listed> listed_;
+  // Behaviours that may still update, in tree order: made again when the tree has changed, and
+  // left without each one whose update has said it has nothing to do.
+  std::vector<Behaviour*> updating_;
+  std::uint64_t updating_version_ = ~std::uint64_t{0};
   // Behaviours woken and not yet started: the start pass is skipped while there are none.
   long unstarted_ = 0;
 };
