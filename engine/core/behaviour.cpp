@@ -1,9 +1,13 @@
 #include "engine/core/behaviour.hpp"
 
+#include "engine/core/world.hpp"
+
 namespace engine {
 
 void Behaviour::start_routine(Routine r) {
-  if (!r.done()) routines_.push_back(std::move(r));
+  if (r.done()) return;
+  routines_.push_back(std::move(r));
+  if (World* w = object().world()) w->routine_begun();
 }
 
 void Behaviour::step_routines() {

@@ -190,14 +190,19 @@ void World::frame(float real_dt) {
   auto usable = [](Behaviour* b) { return !b->object().destroy_pending() && b->object().active_in_hierarchy(); };
   // Each pass takes the list as it is when the pass begins: a behaviour made during one pass
   // joins the next.
+  // Whether the tree is as it was when the passes' lists were made (else they are made again).
+  auto tree_kept = [this] { return behaviours_version_ == tree_version_; };
   auto start_new = [&] {
-    if (unstarted_ > 0)
-      for (Behaviour* b : components_of<Behaviour>())
-        if (b->awoken_ && !b->started_ && usable(b)) {
-          b->started_ = true;
-          --unstarted_;
-          guarded(*b, "start", [b] { b->start(); });
-        }
+    if (unstarted_ <= 0) return;
+    take_behaviours();
+    PassList& p = pass_list(waiting_, [](Behaviour* b) { return !b->started_; });
+    for (Behaviour* b : p.list)
+      if (b->awoken_ && !b->started_ && usable(b)) {
+        b->started_ = true;
+        --unstarted_;
+        guarded(*b, "start", [b] { b->start(); });
+      }
+    if (tree_kept()) std::erase_if(p.list, [](Behaviour* b) { return b->started_; });
   };
   // What exists before the taps of this frame has started before it gets one: a scene loaded at
   // the end of the last frame has bound its objects by the time a tap reaches them. What the taps
@@ -208,25 +213,55 @@ void World::frame(float real_dt) {
   for (const PointerEvent& e : events)
     if (input_handler_) input_handler_(e);
   start_new();
-  if (updating_version_ != tree_version_) {
-    updating_.clear();
-    for (Component* c : listed(typeid(Behaviour), &Object::is_a<Behaviour>))
-      if (auto* b = static_cast<Behaviour*>(c); b->updates_) updating_.push_back(b);
-    updating_version_ = tree_version_;
-  }
-  std::size_t still = 0;
-  for (std::size_t i = 0, n = updating_.size(); i < n; ++i) {
-    Behaviour* b = updating_[i];
+
+  take_behaviours();
+  PassList& updating = pass_list(updating_, [](Behaviour* b) { return b->updates_; });
+  for (Behaviour* b : updating.list)
     if (b->started_ && b->updates_ && b->enabled && usable(b)) guarded(*b, "update", [b] { b->update(); });
-    if (b->updates_) updating_[still++] = b;
-  }
-  updating_.resize(still);
-  for (Behaviour* b : components_of<Behaviour>())
+  if (tree_kept()) std::erase_if(updating.list, [](Behaviour* b) { return !b->updates_; });
+
+  take_behaviours();
+  const std::uint64_t begun = routines_begun_;
+  if (running_.routines_begun != begun) running_.made_from = 0;  // someone may have joined
+  PassList& running = pass_list(running_, [](Behaviour* b) { return b->has_routines(); });
+  running.routines_begun = begun;
+  for (std::size_t i = 0; i < running.list.size(); ++i) {
+    Behaviour* b = running.list[i];
     if (b->has_routines() && usable(b)) b->step_routines();
+    if (routines_begun_ != begun) {
+      // A routine has begun during the pass, maybe on a behaviour later in the tree: the rest of
+      // the pass walks every behaviour after this one, as the list would have held it.
+      auto at = std::find(behaviours_.begin(), behaviours_.end(), b);
+      for (auto it = at == behaviours_.end() ? at : at + 1; it != behaviours_.end(); ++it)
+        if ((*it)->has_routines() && usable(*it)) (*it)->step_routines();
+      running.made_from = 0;
+      break;
+    }
+  }
+  if (tree_kept()) std::erase_if(running.list, [](Behaviour* b) { return !b->has_routines(); });
   for (auto& h : late_hooks_) h();
 
   if (!destroy_queue_.empty()) flush_destroys();
   if (!pending_scene_.empty()) load_scene_now(pending_scene_);
+}
+
+void World::take_behaviours() {
+  if (behaviours_version_ == tree_version_) return;
+  behaviours_.clear();
+  for (Component* c : listed(typeid(Behaviour), &Object::is_a<Behaviour>))
+    behaviours_.push_back(static_cast<Behaviour*>(c));
+  behaviours_version_ = tree_version_;
+  ++behaviours_take_;
+}
+
+template <class Keep>
+World::PassList& World::pass_list(PassList& p, Keep keep) {
+  if (p.made_from == behaviours_take_) return p;
+  p.list.clear();
+  for (Behaviour* b : behaviours_)
+    if (keep(b)) p.list.push_back(b);
+  p.made_from = behaviours_take_;
+  return p;
 }
 
 void World::call_on_destroy(Object& o) {

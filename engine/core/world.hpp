@@ -119,6 +119,8 @@ class World {
   }
   // Destroys queued objects now (end of frame).
   void flush_destroys();
+  // Used by Behaviour when it has begun a routine: the routine pass looks for it again.
+  void routine_begun() { ++routines_begun_; }
 
  private:
   void lay_out() {
@@ -145,10 +147,24 @@ class World {
   Vec2 screen_{1280, 720};
   std::uint64_t tree_version_ = 0;
   std::unordered_map<const std::type_info*, Listed> listed_;
-  // Behaviours that may still update, in tree order: made again when the tree has changed, and
-  // left without each one whose update has said it has nothing to do.
-  std::vector<Behaviour*> updating_;
-  std::uint64_t updating_version_ = ~std::uint64_t{0};
+  // The frame's passes walk lists instead of the tree. behaviours_ is every behaviour in tree order
+  // as it stood when a pass began, taken again only when the tree has changed since; each pass
+  // has its part of it (those not started yet, those that still update, those with routines),
+  // made again from it when it is taken again (the routines' part also when a routine has begun)
+  // and left without those that no longer belong after each pass.
+  struct PassList {
+    std::vector<Behaviour*> list;
+    std::uint64_t made_from = 0;  // the behaviours_take_ it was made from
+    std::uint64_t routines_begun = 0;
+  };
+  void take_behaviours();
+  template <class Keep>
+  PassList& pass_list(PassList& p, Keep keep);
+  std::vector<Behaviour*> behaviours_;
+  std::uint64_t behaviours_version_ = ~std::uint64_t{0};
+  std::uint64_t behaviours_take_ = 0;
+  PassList waiting_, updating_, running_;
+  std::uint64_t routines_begun_ = 0;  // routines begun in this world so far
   // Behaviours woken and not yet started: the start pass is skipped while there are none.
   long unstarted_ = 0;
 };

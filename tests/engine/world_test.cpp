@@ -455,6 +455,37 @@ TEST_F(WorldTest, AWaitEndsInTheFrameThatReachesItsTime) {
   }
 }
 
+engine::Routine name_frames(std::vector<std::string>* events, std::string name) {
+  for (int i = 0;; ++i) {
+    events->push_back(name + std::to_string(i));
+    co_await engine::next_frame();
+  }
+}
+
+engine::Routine begin_on(std::vector<engine::Behaviour*> others, std::vector<std::string>* events) {
+  co_await engine::next_frame();
+  for (engine::Behaviour* o : others) o->start_routine(name_frames(events, o->object().name()));
+}
+
+// A routine begun during the frame's routine pass (it runs at once to its first wait) is stepped
+// again in that pass when its behaviour comes later in the tree, and only in the next frame when
+// it comes earlier.
+TEST_F(WorldTest, ARoutineBegunDuringTheRoutinePassIsSteppedInTreeOrder) {
+  Object& r = root();
+  auto& a = box(r, "A", 0, 0, 10, 10).add<Probe>();
+  auto& b = box(r, "B", 0, 0, 10, 10).add<Probe>();
+  auto& c = box(r, "C", 0, 0, 10, 10).add<Probe>();
+  World::get().wake_subtree(r);
+  World::get().frame(1 / 60.0f);
+  std::vector<std::string> events;
+  b.start_routine(begin_on({&a, &c}, &events));
+  World::get().frame(1 / 60.0f);
+  EXPECT_EQ(events, (std::vector<std::string>{"A0", "C0", "C1"}));
+  events.clear();
+  World::get().frame(1 / 60.0f);
+  EXPECT_EQ(events, (std::vector<std::string>{"A1", "C2"}));
+}
+
 TEST_F(WorldTest, ToggleGroupStaysExclusive) {
   Object& r = root();
   Object& g = box(r, "Group", 0, 0, 10, 10);
