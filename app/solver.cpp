@@ -89,11 +89,6 @@ struct ObjectState {
   }
 };
 
-struct AnimatorState {
-  std::vector<char> params;                     // in the animator's own order
-  std::vector<std::pair<float, bool>> motions;  // progress, settled
-};
-
 // The part of the escape state that play changes: the current stage's actions, items and inputs,
 // the inventory and the selections (geometry and tables stay as measured at the start).
 struct ActionPlay {
@@ -166,7 +161,10 @@ struct Snapshot {
   game::PausingPanel pausing;  // which panel holds the time stopped
   std::string msg_text;
   std::vector<std::pair<std::uint16_t, ObjectState>> changed;  // objects that differ from the start
-  std::vector<AnimatorState> animators;
+  // Every animator's parameters in its own order, then its motions (progress, settled), one
+  // animator after another: two arrays, not two for each animator.
+  std::vector<char> params;
+  std::vector<std::pair<float, bool>> motions;
 };
 
 constexpr int kAsIs = -2;
@@ -201,7 +199,7 @@ struct Node {
   std::unique_ptr<Snapshot> snap;  // until expanded
   bool goal = false;
   bool expanded = false;
-  std::string progress;  // the Hints panel's key of the lasting state
+  std::uint64_t progress = 0;  // the Hints panel's key of the lasting state
   std::int8_t room = 0;
 };
 
@@ -326,6 +324,24 @@ class Solver {
   std::set<int> joined_rooms_;
   std::set<int> code_rooms_;  // rooms of the states expanded while a code waited to be entered
 };
+
+// A key with its runs of zero bytes (most of the actions and items stay as they start) written as
+// a zero and the run's length: as telling as the key, at a fraction of the memory.
+std::string packed(const std::string& key) {
+  std::string out;
+  out.reserve(key.size() / 3);
+  for (std::size_t i = 0; i < key.size();) {
+    if (key[i] != 0) {
+      out.push_back(key[i++]);
+      continue;
+    }
+    std::size_t run = 0;
+    while (i < key.size() && key[i] == 0 && run < 255) ++i, ++run;
+    out.push_back(0);
+    out.push_back(static_cast<char>(run));
+  }
+  return out;
+}
 
 // Whether two records of a stage agree on what lasts: the actions' states and used-up clicks,
 // the items' pictures (negative while not held) and the solved codes.
@@ -495,12 +511,9 @@ Snapshot Solver::capture() const {
     ObjectState now = state_of(*objects_[i]);
     if (!(now == start_[i])) s.changed.emplace_back(static_cast<std::uint16_t>(i), now);
   }
-  s.animators.reserve(animators_.size());
   for (auto* a : animators_) {
-    AnimatorState as;
-    for (auto& [name, v] : a->parameters()) as.params.push_back(v ? 1 : 0);
-    for (auto& m : a->motions) as.motions.emplace_back(m.progress, m.settled);
-    s.animators.push_back(std::move(as));
+    for (auto& [name, v] : a->parameters()) s.params.push_back(v ? 1 : 0);
+    for (auto& m : a->motions) s.motions.emplace_back(m.progress, m.settled);
   }
   return s;
 }
@@ -522,15 +535,15 @@ void Solver::restore(const Snapshot& s) {
     if (o.active_self() != st.active) o.set_active(st.active);
   };
   for (std::size_t i : dirty_) put(i, want[i] ? *want[i] : start_[i]);
-  for (std::size_t a = 0; a < animators_.size(); ++a) {
-    std::size_t k = 0;
-    for (auto& [name, v] : animators_[a]->parameters()) {
-      const bool want_on = s.animators[a].params[k++] != 0;
-      if (v != want_on) animators_[a]->set_bool(name, want_on);
+  std::size_t k = 0, n = 0;
+  for (auto* a : animators_) {
+    for (auto& [name, v] : a->parameters()) {
+      const bool want_on = s.params[k++] != 0;
+      if (v != want_on) a->set_bool(name, want_on);
     }
-    for (std::size_t m = 0; m < animators_[a]->motions.size(); ++m) {
-      animators_[a]->motions[m].progress = s.animators[a].motions[m].first;
-      animators_[a]->motions[m].settled = s.animators[a].motions[m].second;
+    for (auto& m : a->motions) {
+      m.progress = s.motions[n].first;
+      m.settled = s.motions[n++].second;
     }
   }
 }
@@ -589,16 +602,13 @@ std::string Solver::encode(const Snapshot& s, int shown_by) const {
   const Object* open = s.pausing.current();
   k.append(reinterpret_cast<const char*>(&open), sizeof open);
   std::vector<bool> closed(objects_.size(), false);
-  for (std::size_t a = 0; a < s.animators.size(); ++a)
-    for (char v : s.animators[a].params) k.push_back(v);
+  k.append(s.params.begin(), s.params.end());
   auto is_closed = [&](const Object* panel) {
-    for (std::size_t a = 0; a < animators_.size(); ++a)
-      if (&animators_[a]->object() == panel) {
-        std::size_t n = 0;
-        for (auto& [name, v] : animators_[a]->parameters()) {
-          if (name == "isShow") return s.animators[a].params[n] == 0;
-          ++n;
-        }
+    std::size_t n = 0;
+    for (auto* a : animators_)
+      for (auto& [name, v] : a->parameters()) {
+        if (&a->object() == panel && name == "isShow") return s.params[n] == 0;
+        ++n;
       }
     return false;
   };
@@ -1139,7 +1149,7 @@ int Solver::run() {
 
   // Adds the state now in the scene as a node reached from `parent` by `via`, or finds it.
   auto reach_state = [&](int parent, const Move& via, long dist, Snapshot s) -> int {
-    std::string key = encode(s);
+    std::string key = packed(encode(s));
     auto it = seen.find(key);
     if (it != seen.end()) {
       Node& n = nodes[static_cast<std::size_t>(it->second)];
@@ -1147,7 +1157,7 @@ int Solver::run() {
         n.dist = dist;
         n.parent = parent;
         n.via = via;
-        n.via.taps.clear();
+        n.via.taps = {};
         open.emplace(dist, it->second);
       }
       return it->second;
@@ -1157,14 +1167,18 @@ int Solver::run() {
     Node n;
     n.parent = parent;
     n.via = via;
-    n.via.taps.clear();
+    n.via.taps = {};
     n.dist = dist;
     n.goal = cleared();
-    n.progress = game::hints::progress_key(com_->current_stage());
+    n.progress = std::stoull(game::hints::progress_key(com_->current_stage()), nullptr, 16);
     n.room = s.esc.room;
     for (std::size_t i = 0; i < 20; ++i)
       if (s.esc.items[i].sts >= 0) ever_held[i] = true;
     note_dirty(s);
+    // Kept until expanded: no room to spare.
+    s.changed.shrink_to_fit();
+    s.params.shrink_to_fit();
+    s.motions.shrink_to_fit();
     n.snap = std::make_unique<Snapshot>(std::move(s));
     nodes.push_back(std::move(n));
     open.emplace(dist, id);
@@ -1303,7 +1317,7 @@ int Solver::run() {
     }
   }
 
-  std::set<std::string> lasting;
+  std::set<std::uint64_t> lasting;
   for (auto& n : nodes) lasting.insert(n.progress);
   std::printf("%s: %zu states (%zu lasting), %zu moves tried, %.2f s\n", opt_.scene.c_str(), count, lasting.size(),
               moves_tried, seconds);
@@ -1334,7 +1348,7 @@ int Solver::run() {
 
   // Soft-locks: reachable states without a way to the clear; the way into each first one.
   std::size_t locks = 0;
-  std::set<std::string> locked_lasting;
+  std::set<std::uint64_t> locked_lasting;
   std::vector<int> entries;
   for (std::size_t i = 0; i < count; ++i) {
     if (to_clear[i] >= 0) continue;
