@@ -49,6 +49,7 @@ class DrawTest : public ::testing::Test {
     backend_.reset();
     harness_.reset();
     engine::draw::set_tile_limit(0);
+    engine::draw::set_parts_limit(0);
   }
   Shot shot() {
     std::string path = (fs::path(harness_->data_dir()) / ("shot" + std::to_string(shots_++) + ".png")).string();
@@ -211,6 +212,60 @@ TEST_F(DrawTest, LargePicturesAreTiledSeamlessly) {
     for (int x = 0; x < 320; ++x)
       worst = std::max(worst, testing_support::distance(scaled_tiles.at(x, y), scaled_whole.at(x, y)));
   EXPECT_LE(worst, 6) << "tiles and the whole picture differ by more than filtering at a seam";
+}
+
+// A large picture is decoded by parts, and only where it shows: a sheet three rooms tall seen
+// through a window one room tall holds the tiles of that room, every pixel where a whole decode
+// puts it, and a file cut short before that room is a plain rectangle.
+TEST_F(DrawTest, LargePicturesAreDecodedOnlyWhereTheyShow) {
+  std::string dir = temp_content();
+  auto colour = [](int x, int y) { return Rgb{x % 256, y % 256, 77 + x / 256 + 2 * (y / 256)}; };
+  ASSERT_TRUE(testing_support::write_png(dir + "/Pictures/rooms.png", 600, 900, colour));
+  {
+    std::ifstream in(dir + "/Pictures/rooms.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(dir + "/Pictures/cut.png", std::ios::binary) << bytes.substr(0, bytes.size() / 4);
+  }
+  auto scene = [&](const char* picture) {
+    return std::string(R"({"objects": [{"name": "MainCanvas", "size": [600, 300],
+      "components": [{"type": "Canvas", "reference": [600, 300]}],
+      "children": [{"name": "Window", "size": [600, 300], "components": [{"type": "Mask"}],
+        "children": [{"name": "Sheet", "size": [600, 900],
+          "components": [{"type": "Image", "picture": "Pictures/)") +
+           picture + R"("}]}]}]}]})";
+  };
+  write_file(dir + "/Scenes/Rooms.json", scene("rooms"));
+  write_file(dir + "/Scenes/Cut.json", scene("cut"));
+  auto held_mib = [] { return engine::dump::providers()["pictures"]["mib"].get<double>(); };
+
+  open(dir, "Rooms", 600, 300);
+  Shot whole = shot();
+  ASSERT_TRUE(whole.ok());
+  const double whole_mib = held_mib();
+  EXPECT_GE(whole_mib, 2.0);  // 600 x 900 pixels
+
+  engine::draw::set_parts_limit(1);
+  open(dir, "Rooms", 600, 300);
+  Shot parts = shot();
+  ASSERT_TRUE(parts.ok());
+  int wrong = 0;
+  std::string first;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 600; ++x) {
+      const Rgb want = colour(x, 599 - y);  // the middle room: rows 300 to 599 (y counts upward)
+      if ((parts.at(x, y) != want || whole.at(x, y) != want) && wrong++ == 0)
+        first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
+                testing_support::to_string(parts.at(x, y)) + " by parts, " +
+                testing_support::to_string(whole.at(x, y)) + " whole";
+    }
+  EXPECT_EQ(wrong, 0) << first;
+  // Rows 256 to 767 of tiles 256 pixels high, and the file's bytes.
+  EXPECT_LT(held_mib(), 1.4) << "whole: " << whole_mib;
+
+  open(dir, "Cut", 600, 300);
+  Shot cut = shot();
+  ASSERT_TRUE(cut.ok());
+  EXPECT_EQ(cut.at(300, 150), (Rgb{255, 255, 255})) << "a plain rectangle of the image's colour";
 }
 
 // A picture with clear, solid and partly transparent parts (a frame round an empty middle) is

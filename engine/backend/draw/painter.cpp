@@ -336,9 +336,19 @@ struct Painter::Impl {
       }
 
       PictureTextures* pic = nullptr;
+      SDL_Rect part{0, 0, 0, 0};
       if (image && image->picture && !image->picture->file.empty() && w > 0 && h > 0) {
         pic = &pictures.get(image->picture->file);
         if (pic->failed || pic->tiles.empty()) pic = nullptr;
+      }
+      if (pic) {
+        part = held_part(fclip, wp, ws, w, h, pic->width, pic->height);
+        // A picture made by parts: what the mask holds of it must be decoded (a live window waits).
+        if (!pictures.tiles_ready(*pic, part) && signing) {
+          unready = true;
+          continue;
+        }
+        if (pic->failed) pic = nullptr;
       }
       const bool opaque_color = to_byte(color.a) == 255;
       if (!pic && signing) continue;
@@ -353,7 +363,6 @@ struct Painter::Impl {
       // The picture spans the whole rect; each tile covers its share of it.
       const float pw = static_cast<float>(pic->width), ph = static_cast<float>(pic->height);
       const bool flip_x = ws.x < 0, flip_y = ws.y < 0;
-      const SDL_Rect part = held_part(fclip, wp, ws, w, h, pic->width, pic->height);
       for (Tile& t : pic->tiles) {
         // The held part within this tile; a tile outside it is masked away.
         SDL_Rect hold{std::max(part.x, t.x) - t.x, std::max(part.y, t.y) - t.y, 0, 0};

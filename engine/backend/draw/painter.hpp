@@ -21,6 +21,9 @@ namespace engine::draw {
 // The largest side of one picture texture. 0 (the default) takes the renderer's limit; a
 // positive value lowers it, so tests can force big pictures into tiles.
 void set_tile_limit(int pixels);
+// Pictures that decode to at least this many bytes are made by parts, each tile when it first
+// shows (0: the default, 6 MiB); tests lower it.
+void set_parts_limit(long bytes);
 int tile_limit();
 
 // What the painter has done so far (start-up measurements and tests).

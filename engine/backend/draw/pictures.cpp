@@ -21,6 +21,10 @@ namespace engine::draw {
 namespace {
 
 int g_tile_limit = 0;
+// Pictures this large decoded (a room sheet of stage 0 is 14 MiB, its item sheet 10 MiB) are
+// made by parts of this side, each when it first shows.
+long g_parts_limit = 6L << 20;
+constexpr int kPartSide = 256;
 
 // Scaled copies not drawn for this many frames are dropped.
 constexpr long kKeepFrames = 120;
@@ -58,6 +62,7 @@ SDL_Texture* make_texture(SDL_Renderer* r, const SDL_Surface* s, int x, int y, i
 }  // namespace
 
 void set_tile_limit(int pixels) { g_tile_limit = pixels > 0 ? pixels : 0; }
+void set_parts_limit(long bytes) { g_parts_limit = bytes > 0 ? bytes : 6L << 20; }
 int tile_limit() { return g_tile_limit; }
 
 PictureCache::PictureCache(SDL_Renderer* renderer, bool live) : renderer_(renderer), live_(live) {
@@ -83,8 +88,7 @@ PictureCache::~PictureCache() {
   }
   wake_.notify_all();
   for (std::thread& t : workers_) t.join();
-  for (auto& [key, job] : copies_pending_)
-    if (job->out) SDL_FreeSurface(job->out);
+  for (auto& [key, job] : copies_pending_) drop_copy_job(*job);
   for (auto& [key, s] : scaled_) SDL_DestroyTexture(s.texture);
   for (auto& [file, p] : entries_) release(p);
 }
@@ -127,6 +131,7 @@ void PictureCache::evict_over_budget(long room, bool mid_frame) {
     auto oldest = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
       if (it->second.last_used < keep_from && it->second.bytes > 0 && it->second.copies_pending == 0 &&
+          it->second.parts_pending == 0 &&
           (oldest == entries_.end() || it->second.last_used < oldest->second.last_used))
         oldest = it;
     if (oldest == entries_.end()) return;
@@ -184,6 +189,13 @@ bool PictureCache::ready(const std::string& file) {
     auto job = std::make_shared<Job>();
     frame_trace::decoded(platform::current().describe_asset(file));  // where the file lies, for the bench
     job->in = read_picture(file);
+    if (auto laid = lay_out_parts(job->in)) {
+      auto it = entries_.emplace(file, std::move(*laid)).first;
+      add_bytes(nullptr, it->second.bytes);
+      it->second.last_used = frame_;
+      evict_over_budget(0, true);
+      return true;
+    }
     job->tile_side = tile_side();
     // Its pixels are held from the moment the worker has decoded them: room is made for them
     // now, from the pictures no frame has shown lately, and kept until they are taken in.
@@ -234,8 +246,10 @@ void PictureCache::begin_frame() { taken_seconds_ = 0; }
 void PictureCache::wait_for_workers() {
   std::unique_lock lock(mutex_);
   finished_.wait(lock, [&] {
-    if (pending_.empty() && copies_pending_.empty()) return true;
+    if (pending_.empty() && copies_pending_.empty() && parts_pending_.empty()) return true;
     for (const auto& [file, job] : pending_)
+      if (job->done) return true;
+    for (const auto& job : parts_pending_)
       if (job->done) return true;
     for (const auto& [key, job] : copies_pending_)
       if (job->done) return true;
@@ -337,7 +351,9 @@ DecodedPixels decode_picture(const PictureBytes& in) {
 PictureTextures PictureCache::decode(const std::string& file) {
   auto t0 = std::chrono::steady_clock::now();
   frame_trace::decoded(platform::current().describe_asset(file));  // where the file lies, for the bench
-  DecodedPixels d = decode_pixels(file);
+  PictureBytes in = read_picture(file);
+  if (auto laid = lay_out_parts(in)) return std::move(*laid);
+  DecodedPixels d = decode_picture(in);
   PictureTextures out = make_tiles(file, d);
   decode_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return out;
@@ -445,9 +461,11 @@ SDL_Rect region_of(int tile_w, int tile_h, int w, int h, const SDL_Rect& hold) {
 }
 
 // The region of a tile's pixels scaled to w x h; touches no renderer, so it runs on workers.
+// Scales into `into` (region.w x region.h pixels of `into_pitch` bytes a row: a copy's locked
+// texture, so that the copy is never held twice); gives a surface over those pixels, or null.
 SDL_Surface* scale_pixels(const void* pixels, int pitch, Uint32 format, int tile_w, int tile_h, int w, int h,
-                          const SDL_Rect& hold, const SDL_Rect& region) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, region.w, region.h, 32, format);
+                          const SDL_Rect& hold, const SDL_Rect& region, void* into, int into_pitch) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(into, region.w, region.h, 32, into_pitch, format);
   SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels), tile_w, tile_h, 32, pitch, format);
   bool ok = s && from;
   if (ok) {
@@ -500,11 +518,38 @@ void PictureCache::keep_two_sizes(const Tile& t, int w, int h) {
   }
 }
 
+SDL_Texture* PictureCache::locked_copy_texture(int w, int h, bool opaque, void** pixels, int* pitch) {
+  SDL_Texture* t = SDL_CreateTexture(renderer_, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!t) return nullptr;
+  if (SDL_LockTexture(t, nullptr, pixels, pitch) != 0) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return t;
+}
+
+void PictureCache::drop_copy_job(CopyJob& job) {
+  if (job.texture) {
+    SDL_UnlockTexture(job.texture);
+    SDL_DestroyTexture(job.texture);
+    job.texture = nullptr;
+    reserved_ -= pixel_bytes(job.region.w, job.region.h);
+  }
+}
+
 void PictureCache::take_copy(const ScaledKey& key, CopyJob& job) {
   --job.owner->copies_pending;
-  SDL_Texture* tex = job.out ? make_texture(renderer_, job.out, 0, 0, job.region.w, job.region.h, job.opaque) : nullptr;
-  if (job.out) SDL_FreeSurface(job.out);
-  job.out = nullptr;
+  SDL_Texture* tex = nullptr;
+  if (job.made) {
+    SDL_UnlockTexture(job.texture);
+    tex = job.texture;
+    job.texture = nullptr;
+    reserved_ -= pixel_bytes(job.region.w, job.region.h);
+  } else {
+    drop_copy_job(job);
+  }
   if (tex) {
     keep_two_sizes(*std::get<0>(key), job.w, job.h);
     const long bytes = pixel_bytes(job.region.w, job.region.h);
@@ -531,6 +576,11 @@ bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, c
     if (SDL_LockTexture(t.texture, nullptr, &own, &pitch) != 0) return true;  // drawn scaled by SDL
     SDL_UnlockTexture(t.texture);
     auto job = std::make_shared<CopyJob>();
+    job->region = region_of(t.w, t.h, w, h, hold);
+    job->texture = locked_copy_texture(job->region.w, job->region.h, t.opaque, &job->into, &job->into_pitch);
+    if (!job->texture) return true;  // drawn scaled by SDL
+    reserved_ += pixel_bytes(job->region.w, job->region.h);
+    evict_over_budget(0, true);
     job->pixels = own;
     job->pitch = pitch;
     job->format = t.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
@@ -539,7 +589,6 @@ bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, c
     job->w = w;
     job->h = h;
     job->hold = hold;
-    job->region = region_of(t.w, t.h, w, h, hold);
     job->owner = &picture;
     job->opaque = t.opaque;
     job->asked_frame = frame_;
@@ -547,10 +596,11 @@ bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, c
     copies_pending_.emplace(key, job);
     queue([this, job] {
       SDL_Surface* out = scale_pixels(job->pixels, job->pitch, job->format, job->tile_w, job->tile_h, job->w, job->h,
-                                      job->hold, job->region);
+                                      job->hold, job->region, job->into, job->into_pitch);
       Coverage coverage = out && !job->opaque ? coverage_of(out, 0, 0, out->w, out->h) : Coverage{};
+      if (out) SDL_FreeSurface(out);  // only the view of the texture's pixels
       std::lock_guard lock(mutex_);
-      job->out = out;
+      job->made = out != nullptr;
       job->coverage = std::move(coverage);
       job->done = true;
     });
@@ -604,14 +654,21 @@ PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, i
       const Uint32 format = t.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
       void* own = nullptr;
       int pitch = 0;
+      void* into = nullptr;
+      int into_pitch = 0;
       SDL_Surface* s = nullptr;
-      if (SDL_LockTexture(t.texture, nullptr, &own, &pitch) == 0) {
-        s = scale_pixels(own, pitch, format, t.w, t.h, w, h, hold, region);
+      SDL_Texture* tex = locked_copy_texture(region.w, region.h, t.opaque, &into, &into_pitch);
+      if (tex && SDL_LockTexture(t.texture, nullptr, &own, &pitch) == 0) {
+        s = scale_pixels(own, pitch, format, t.w, t.h, w, h, hold, region, into, into_pitch);
         SDL_UnlockTexture(t.texture);
       }
-      SDL_Texture* tex = s ? make_texture(renderer_, s, 0, 0, region.w, region.h, t.opaque) : nullptr;
-      Coverage coverage = tex && !t.opaque ? coverage_of(s, 0, 0, s->w, s->h) : Coverage{};
-      if (s) SDL_FreeSurface(s);
+      Coverage coverage = s && !t.opaque ? coverage_of(s, 0, 0, s->w, s->h) : Coverage{};
+      if (s) SDL_FreeSurface(s);  // only the view of the texture's pixels
+      if (tex) SDL_UnlockTexture(tex);
+      if (tex && !s) {
+        SDL_DestroyTexture(tex);
+        tex = nullptr;
+      }
       if (tex) {
         keep_two_sizes(t, w, h);
         const long bytes = pixel_bytes(region.w, region.h);
@@ -624,6 +681,154 @@ PictureCache::Use PictureCache::texture_for(PictureTextures& picture, Tile& t, i
   }
   it->second.last_used = frame_;
   return {it->second.texture, true, it->second.region, coverage_if_any(it->second.coverage)};
+}
+
+// A picture decoded whole would hold this much: laid out as tiles from its header, each made
+// when it first shows, the file's bytes kept to make them from.
+std::optional<PictureTextures> PictureCache::lay_out_parts(PictureBytes& in) {
+  if (!in.bytes || !decodes_by_parts(*in.bytes)) return std::nullopt;
+  const auto size = res::picture_size(*in.bytes);
+  if (!size || pixel_bytes(int(size->width), int(size->height)) < g_parts_limit) return std::nullopt;
+  PictureTextures out;
+  ++decoded;
+  out.width = int(size->width);
+  out.height = int(size->height);
+  const int side = std::min(kPartSide, tile_side());
+  for (int y = 0; y < out.height; y += side)
+    for (int x = 0; x < out.width; x += side)
+      out.tiles.push_back(Tile{x, y, std::min(side, out.width - x), std::min(side, out.height - y)});
+  out.source = std::make_shared<const std::string>(std::move(*in.bytes));
+  in.bytes.reset();
+  out.where = in.where;
+  out.bytes = static_cast<long>(out.source->size());
+  return out;
+}
+
+void PictureCache::make_part(PictureTextures& picture, Tile& t, SDL_Surface* pixels, bool opaque, Coverage coverage) {
+  t.opaque = opaque;
+  t.coverage = std::move(coverage);
+  t.texture = make_texture(renderer_, pixels, 0, 0, t.w, t.h, t.opaque, software_);
+  if (!t.texture) {
+    log::write("draw: cannot keep picture " + picture.where + ": " + SDL_GetError());
+    return;
+  }
+  ++tiles_created;
+  add_bytes(&picture, pixel_bytes(t.w, t.h));
+}
+
+bool PictureCache::tiles_ready(PictureTextures& picture, const SDL_Rect& part) {
+  if (!picture.source || picture.failed) return true;
+  auto missing = [&] {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < picture.tiles.size(); ++i) {
+      const Tile& t = picture.tiles[i];
+      if (!t.texture && t.x < part.x + part.w && part.x < t.x + t.w && t.y < part.y + part.h && part.y < t.y + t.h)
+        out.push_back(static_cast<int>(i));
+    }
+    return out;
+  };
+  std::vector<int> wanted = missing();
+  if (wanted.empty()) return true;
+  if (!async_) {
+    make_parts_now(picture, wanted);
+    return true;
+  }
+  // Finished parts of this picture are taken in, within the frame's share of time.
+  for (auto it = parts_pending_.begin(); it != parts_pending_.end();) {
+    PartsJob& job = **it;
+    bool done = false;
+    if (job.picture == &picture) {
+      std::lock_guard lock(mutex_);
+      done = job.done;
+    }
+    if (done && taking_allowed()) {
+      const auto t0 = std::chrono::steady_clock::now();
+      take_parts(job);
+      taken_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      it = parts_pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  wanted = missing();
+  if (wanted.empty()) return true;
+  auto job = std::make_shared<PartsJob>();
+  job->picture = &picture;
+  job->source = picture.source;
+  for (int i : wanted) {
+    Tile& t = picture.tiles[static_cast<std::size_t>(i)];
+    if (t.asked) continue;
+    t.asked = true;
+    job->tiles.push_back(i);
+    job->rects.push_back({t.x, t.y, t.w, t.h});
+    job->reserved += pixel_bytes(t.w, t.h);
+  }
+  if (!job->tiles.empty()) {
+    ++picture.parts_pending;
+    reserved_ += job->reserved;
+    evict_over_budget(0, true);
+    parts_pending_.push_back(job);
+    queue([this, job] {
+      const auto t0 = std::chrono::steady_clock::now();
+      PartPixels out = decode_parts(*job->source, job->rects);
+      std::vector<char> opaque(out.parts.size());
+      std::vector<Coverage> coverage(out.parts.size());
+      for (std::size_t i = 0; i < out.parts.size(); ++i) {
+        SDL_Surface* p = out.parts[i].get();
+        opaque[i] = all_opaque(p, 0, 0, p->w, p->h);
+        if (!opaque[i]) coverage[i] = coverage_of(p, 0, 0, p->w, p->h);
+      }
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      std::lock_guard lock(mutex_);
+      job->out = std::move(out);
+      job->opaque = std::move(opaque);
+      job->coverage = std::move(coverage);
+      job->seconds = seconds;
+      job->done = true;
+    });
+  }
+  return false;
+}
+
+void PictureCache::take_parts(PartsJob& job) {
+  PictureTextures& picture = *job.picture;
+  --picture.parts_pending;
+  reserved_ -= job.reserved;
+  job.reserved = 0;
+  decode_seconds += job.seconds;
+  for (int i : job.tiles) picture.tiles[static_cast<std::size_t>(i)].asked = false;
+  if (job.out.parts.size() != job.tiles.size()) {
+    log::write("draw: cannot decode picture " + picture.where + ": " + job.out.failure +
+               "; drawn as a plain rectangle");
+    picture.failed = true;
+    return;
+  }
+  for (std::size_t k = 0; k < job.tiles.size(); ++k)
+    make_part(picture, picture.tiles[static_cast<std::size_t>(job.tiles[k])], job.out.parts[k].get(),
+              job.opaque[k] != 0, std::move(job.coverage[k]));
+  job.out.parts.clear();
+}
+
+void PictureCache::make_parts_now(PictureTextures& picture, const std::vector<int>& tiles) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<SDL_Rect> rects;
+  for (int i : tiles) {
+    const Tile& t = picture.tiles[static_cast<std::size_t>(i)];
+    rects.push_back({t.x, t.y, t.w, t.h});
+  }
+  PartPixels out = decode_parts(*picture.source, rects);
+  if (out.parts.size() != tiles.size()) {
+    log::write("draw: cannot decode picture " + picture.where + ": " + out.failure + "; drawn as a plain rectangle");
+    picture.failed = true;
+    return;
+  }
+  for (std::size_t k = 0; k < tiles.size(); ++k) {
+    SDL_Surface* p = out.parts[k].get();
+    const bool opaque = all_opaque(p, 0, 0, p->w, p->h);
+    make_part(picture, picture.tiles[static_cast<std::size_t>(tiles[k])], p, opaque,
+              opaque ? Coverage{} : coverage_of(p, 0, 0, p->w, p->h));
+  }
+  decode_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void PictureCache::end_frame() {
@@ -648,8 +853,7 @@ void PictureCache::drop_unasked_copies() {
   for (auto it = copies_pending_.begin(); it != copies_pending_.end();) {
     CopyJob& job = *it->second;
     if (job.done && job.asked_frame < frame_) {
-      if (job.out) SDL_FreeSurface(job.out);
-      job.out = nullptr;
+      drop_copy_job(job);
       --job.owner->copies_pending;
       it = copies_pending_.erase(it);
     } else {

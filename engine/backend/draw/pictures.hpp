@@ -31,6 +31,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/backend/draw/picture_rows.hpp"
+
 namespace engine::draw {
 
 // Which squares of a picture with transparent pixels let everything through, which nothing,
@@ -50,7 +52,8 @@ struct Tile {
   int x = 0, y = 0, w = 0, h = 0;  // the part of the picture it holds, pixels from the top left
   bool opaque = false;             // no pixel lets anything through: drawn without blending
   Coverage coverage{};             // when not opaque
-  SDL_Texture* texture = nullptr;  // the tile at its own size
+  SDL_Texture* texture = nullptr;  // the tile at its own size; of a picture made by parts, once shown
+  bool asked = false;              // of a picture made by parts: being decoded on a worker
   int asked_w = 0, asked_h = 0;    // the scaled size last asked for: in which frame, and since when
   long asked_frame = -2, asked_since = -2;
 };
@@ -90,6 +93,11 @@ struct PictureTextures {
   long last_used = 0;      // the frame that last asked for it
   long bytes = 0;          // tiles, own-size textures and scaled copies
   int copies_pending = 0;  // scaled copies being made from its tiles: it stays until they are
+  // A large picture is made by parts: its tiles are laid out from its header and each is decoded
+  // when it first shows, from the file's bytes kept here (counted in `bytes`).
+  std::shared_ptr<const std::string> source;
+  std::string where;      // the file as the log names it
+  int parts_pending = 0;  // decodes of its tiles on workers: it stays until they are taken in
 };
 
 class PictureCache {
@@ -105,6 +113,9 @@ class PictureCache {
   // Whether the picture is decoded; if not, and the cache decodes on workers, it is asked for.
   // A finished decode is taken in here, within a time budget for each frame (begin_frame).
   bool ready(const std::string& file);
+  // Whether the tiles of a picture made by parts that meet `part` (picture pixels) are decoded.
+  // Without workers the missing ones are decoded here and then; with workers they are asked for.
+  bool tiles_ready(PictureTextures& picture, const SDL_Rect& part);
   // Whether the texture_for of that tile is there without scaling on this frame; if not, and
   // the cache works on workers, the scaled copy is asked for.
   bool copy_ready(PictureTextures& picture, Tile& t, int w, int h, const SDL_Rect& hold, long screen_area);
@@ -159,11 +170,34 @@ class PictureCache {
     SDL_Rect hold{}, region{};
     PictureTextures* owner = nullptr;
     bool opaque = false;
-    SDL_Surface* out = nullptr;
+    // The copy's texture, locked from the asking until the taking in: the worker scales into it.
+    SDL_Texture* texture = nullptr;
+    void* into = nullptr;
+    int into_pitch = 0;
+    bool made = false;  // the scaling worked
     Coverage coverage;
     bool done = false;
     long asked_frame = 0;  // the last frame that asked for it
   };
+  // A texture for a scaled copy, locked so that its pixels can be written; null on failure.
+  SDL_Texture* locked_copy_texture(int w, int h, bool opaque, void** pixels, int* pitch);
+  void drop_copy_job(CopyJob& job);
+  struct PartsJob {
+    PictureTextures* picture = nullptr;
+    std::vector<int> tiles;  // indices into its tiles
+    std::vector<SDL_Rect> rects;
+    std::shared_ptr<const std::string> source;
+    PartPixels out;  // one surface for each tile, or none and why
+    std::vector<char> opaque;
+    std::vector<Coverage> coverage;
+    double seconds = 0;  // the decoding's own time
+    long reserved = 0;
+    bool done = false;
+  };
+  std::optional<PictureTextures> lay_out_parts(PictureBytes& in);
+  void make_part(PictureTextures& picture, Tile& t, SDL_Surface* pixels, bool opaque, Coverage coverage);
+  void take_parts(PartsJob& job);
+  void make_parts_now(PictureTextures& picture, const std::vector<int>& tiles);
   void work();
   void queue(std::function<void()> task);
   PictureTextures& take(const std::string& file, Job& job);
@@ -199,6 +233,7 @@ class PictureCache {
   std::condition_variable wake_, finished_;
   std::deque<std::function<void()>> queue_;
   std::unordered_map<std::string, std::shared_ptr<Job>> pending_;
+  std::vector<std::shared_ptr<PartsJob>> parts_pending_;
   std::vector<std::thread> workers_;
   bool stopping_ = false;
   // By tile, scaled size and the part held (x, y, w, h).
