@@ -1059,7 +1059,9 @@ void Solver::write_replay(const std::vector<Node>& nodes, const std::vector<int>
     done.push_back(std::move(m));
   }
   f << "#! --size " << static_cast<int>(screen.x) << "x" << static_cast<int>(screen.y) << "\n";
-  f << "# The shortest way through " << opt_.scene << ", found by escape --solve: " << done.size() << " moves, " << taps
+  const bool codes_first = std::find(code_first_.begin(), code_first_.end(), true) != code_first_.end();
+  f << "# The " << (codes_first ? "cheapest way with the codes entered first" : "shortest way") << " through "
+    << opt_.scene << ", found by escape --solve: " << done.size() << " moves, " << taps
     << " taps from the stage start.\n";
   f << "frames 2\ntap StartButton" << num << "\nseconds 0.5\nexpect /scene \"" << opt_.scene << "\"\n";
   for (std::size_t i = 0; i < done.size(); ++i) {
