@@ -236,7 +236,10 @@ int main(int argc, char** argv) {
   // Decoded pictures and their scaled copies are large blocks that come and go with the rooms.
   // glibc raises its threshold for giving a block its own mapping each time such a block is
   // freed, and then keeps the freed memory in its heap; a fixed threshold gives it back at once.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  // It is below a picture tile (256 x 256 pixels). The picture workers allocate little but those
+  // blocks, so one heap serves every thread: each worker's own heap kept 1 to 2 MiB freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_ARENA_MAX, 1);
 #endif
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
