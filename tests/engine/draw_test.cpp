@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/backend/backend.hpp"
+#include "engine/backend/draw/blend.hpp"
 #include "engine/backend/draw/painter.hpp"
 #include "engine/backend/draw/stretch.hpp"
 #include "engine/backend/draw/text.hpp"
@@ -868,6 +870,69 @@ TEST(StretchLinearHeld, MatchesSdlWholeAndKeepsOutWhatItDoesNotHold) {
       for (int x = 0; x < region.w; ++x) leaked += pixel(part, x, y) != 0xFF2080C0u;
     EXPECT_EQ(leaked, 0) << c.w << "x" << c.h << " to " << c.out_w << "x" << c.out_h;
     for (SDL_Surface* s : {from, sdl, ours, part}) SDL_FreeSurface(s);
+  }
+}
+
+// The window's own blending gives the bytes SDL's software renderer gives (which the headless
+// shots use): a dimming fill and faded, tinted copies of a picture with transparent pixels, on
+// both surface formats, at the alphas and colours the game uses and at the ends of the range.
+TEST(OwnBlending, GivesTheBytesOfSdlsSoftwareRenderer) {
+  struct Case {
+    Uint8 r, g, b, a;
+  };
+  const Case cases[] = {{0, 0, 0, 158},       {0, 0, 0, 1},         {0, 0, 0, 254},
+                        {255, 255, 255, 243}, {200, 40, 90, 128},   {17, 250, 3, 0},
+                        {255, 255, 255, 255}, {128, 128, 128, 252}, {200, 40, 90, 255}};
+  const int w = 83, h = 41;
+  const SDL_Rect rect{5, 3, 61, 30};
+  unsigned seed = 11;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+    SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, rect.w, rect.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(sdl && ours && picture);
+    ASSERT_TRUE(engine::draw::blend::supports(sdl->format));
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(sdl);
+    ASSERT_TRUE(renderer);
+    // Every alpha of the picture, the clear and the solid ones included.
+    for (int i = 0; i < rect.w * rect.h; ++i)
+      static_cast<Uint32*>(picture->pixels)[i] = (next() & 0x00FFFFFFu) | (static_cast<Uint32>(i % 256) << 24);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
+    ASSERT_TRUE(texture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    auto same = [&](const char* what, const Case& c) {
+      int differ = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          differ += static_cast<Uint32*>(sdl->pixels)[y * sdl->pitch / 4 + x] !=
+                    static_cast<Uint32*>(ours->pixels)[y * ours->pitch / 4 + x];
+      EXPECT_EQ(differ, 0) << what << " " << SDL_GetPixelFormatName(format) << " colour " << int(c.r) << "," << int(c.g)
+                           << "," << int(c.b) << " alpha " << int(c.a);
+    };
+    for (const Case& c : cases) {
+      for (int i = 0; i < w * h; ++i) static_cast<Uint32*>(sdl->pixels)[i] = next();
+      std::memcpy(ours->pixels, sdl->pixels, static_cast<std::size_t>(sdl->pitch) * h);
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRect(renderer, &rect);
+      SDL_RenderFlush(renderer);
+      engine::draw::blend::fill(ours, rect, c.r, c.g, c.b, c.a);
+      same("fill", c);
+
+      // With no modulation at all SDL takes another way; the painter leaves that to SDL.
+      if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) continue;
+      SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(texture, c.a);
+      SDL_RenderCopy(renderer, texture, nullptr, &rect);
+      SDL_RenderFlush(renderer);
+      engine::draw::blend::copy(static_cast<const std::uint32_t*>(picture->pixels), picture->pitch, rect.w, rect.h,
+                                ours, rect.x, rect.y, c.r, c.g, c.b, c.a);
+      same("copy", c);
+    }
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    for (SDL_Surface* s : {sdl, ours, picture}) SDL_FreeSurface(s);
   }
 }
 

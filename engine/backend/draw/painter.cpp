@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/backend/draw/blend.hpp"
 #include "engine/backend/draw/pictures.hpp"
 #include "engine/backend/draw/text.hpp"
 #include "engine/core/world.hpp"
@@ -110,7 +111,82 @@ struct Painter::Impl {
   double blink_start = 0;
   std::optional<Vec2> pad_pointer;
 
+  // The window's own surface, where SDL's software renderer draws. Blended fills and faded or
+  // tinted copies go straight into it through blend::, in SDL's own arithmetic but many pixels
+  // at a time. None for another renderer, a texture target (the headless shots, which SDL
+  // draws with the same bytes) or a surface format blend:: does not know.
+  SDL_Surface* own_target = nullptr;
+
   Impl(SDL_Renderer* r, bool live) : renderer(r), pictures(r, live), texts(r) {}
+
+  SDL_Surface* find_own_target() const {
+    if (!pictures.software() || SDL_GetRenderTarget(renderer)) return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    if (!window) return nullptr;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    SDL_Rect view{0, 0, 0, 0};
+    SDL_RenderGetViewport(renderer, &view);
+    if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0) return nullptr;
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (!s || s->w != width || s->h != height || !blend::supports(s->format)) return nullptr;
+    return s;
+  }
+
+  // What of rect the renderer would draw: inside the screen and the clip in force.
+  SDL_Rect drawn_part(const SDL_Rect& r) const {
+    SDL_Rect out{0, 0, 0, 0}, bounds{0, 0, width, height};
+    if (!SDL_IntersectRect(&r, &bounds, &out)) return {0, 0, 0, 0};
+    if (clip_applied) {
+      const SDL_Rect c = to_sdl(clip_rect);
+      SDL_Rect both{0, 0, 0, 0};
+      if (!SDL_IntersectRect(&out, &c, &both)) return {0, 0, 0, 0};
+      out = both;
+    }
+    return out;
+  }
+
+  // A blended fill, as SDL_RenderFillRect would make it.
+  void blend_fill(const SDL_Rect& d, Color color) {
+    if (!own_target) {
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer, to_byte(color.r), to_byte(color.g), to_byte(color.b), to_byte(color.a));
+      SDL_RenderFillRect(renderer, &d);
+      return;
+    }
+    const SDL_Rect part = drawn_part(d);
+    if (part.w <= 0 || part.h <= 0) return;
+    SDL_RenderFlush(renderer);  // what SDL still holds goes first
+    blend::fill(own_target, part, to_byte(color.r), to_byte(color.g), to_byte(color.b), to_byte(color.a));
+  }
+
+  // A blended pixel-for-pixel copy of src to d whose texture is tinted or faded (its colour and
+  // alpha modulation set), as SDL_RenderCopy would make it.
+  void blend_copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& d) {
+    Uint32 format = 0;
+    int access = 0;
+    if (own_target && SDL_QueryTexture(texture, &format, &access, nullptr, nullptr) == 0 &&
+        format == SDL_PIXELFORMAT_ARGB8888 && access == SDL_TEXTUREACCESS_STREAMING) {
+      const SDL_Rect part = drawn_part(d);
+      if (part.w <= 0 || part.h <= 0) return;
+      const SDL_Rect from{src.x + part.x - d.x, src.y + part.y - d.y, part.w, part.h};
+      Uint8 r = 255, g = 255, b = 255, a = 255;
+      SDL_GetTextureColorMod(texture, &r, &g, &b);
+      SDL_GetTextureAlphaMod(texture, &a);
+      void* pixels = nullptr;
+      int pitch = 0;
+      // A software renderer's streaming texture locks onto its own pixels: they read back as
+      // they are (the scaled copies are made the same way).
+      if (SDL_LockTexture(texture, &from, &pixels, &pitch) == 0) {
+        SDL_RenderFlush(renderer);
+        blend::copy(static_cast<const std::uint32_t*>(pixels), pitch, part.w, part.h, own_target, part.x, part.y, r, g,
+                    b, a);
+        SDL_UnlockTexture(texture);
+        return;
+      }
+    }
+    SDL_RenderCopy(renderer, texture, &src, &d);
+  }
 
   SDL_Rect to_sdl(const PixRect& p) const { return {p.x0, height - p.y1, p.x1 - p.x0, p.y1 - p.y0}; }
 
@@ -354,9 +430,13 @@ struct Painter::Impl {
       if (!pic && signing) continue;
       if (!pic) {
         before_draw(opaque_color && covers_screen(quad.intersect(visible)));
-        SDL_SetRenderDrawBlendMode(renderer, opaque_color ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer, to_byte(color.r), to_byte(color.g), to_byte(color.b), to_byte(color.a));
         SDL_Rect d = to_sdl(quad);
+        if (!opaque_color) {
+          blend_fill(d, color);
+          continue;
+        }
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, to_byte(color.r), to_byte(color.g), to_byte(color.b), to_byte(color.a));
         SDL_RenderFillRect(renderer, &d);
         continue;
       }
@@ -447,9 +527,13 @@ struct Painter::Impl {
           const int x0 = std::max(src.x, col * side), x1 = std::min(src.x + src.w, end * side);
           const SDL_Rect s{x0, y0, x1 - x0, y1 - y0}, to{d.x + x0 - src.x, d.y + y0 - src.y, x1 - x0, y1 - y0};
           const bool solid = plain && kind == Coverage::kSolid;
-          if (solid) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-          SDL_RenderCopy(renderer, texture, &s, &to);
-          if (solid) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+          if (!plain) {
+            blend_copy(texture, s, to);
+          } else {
+            if (solid) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(renderer, texture, &s, &to);
+            if (solid) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+          }
         }
         col = end;
       }
@@ -662,6 +746,7 @@ void Painter::draw(const World& world, int width, int height) {
   m.screen = {0, 0, width, height};
   m.clip_applied = true;  // force the reset below
   m.apply_clip(false, {});
+  m.own_target = m.find_own_target();
   m.clear_pending = true;
   m.update_caret();
   for (const auto& root : world.roots()) m.walk(*root, 1.0f, false, {}, {});

@@ -140,6 +140,8 @@ class PictureCache {
   void end_frame();
   // The side limit in use now: the renderer's maximum, lowered by set_tile_limit.
   int tile_side() const;
+  // Whether the renderer is SDL's software one (its textures are streaming and read back).
+  bool software() const { return software_; }
 
   int decoded = 0;
   int tiles_created = 0;
