@@ -1,8 +1,12 @@
 // Drawing, checked on headless shots: masks clip exactly where the hit test does, sheets show
 // their chip, big pictures tile without seams, colours multiply, texts align and wrap, and a
 // focused field blinks its caret.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <vector>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -12,6 +16,7 @@
 #include "engine/backend/backend.hpp"
 #include "engine/backend/draw/blend.hpp"
 #include "engine/backend/draw/painter.hpp"
+#include "engine/backend/draw/picture_rows.hpp"
 #include "engine/backend/draw/stretch.hpp"
 #include "engine/backend/draw/text.hpp"
 #include "engine/core/world.hpp"
@@ -933,6 +938,96 @@ TEST(OwnBlending, GivesTheBytesOfSdlsSoftwareRenderer) {
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     for (SDL_Surface* s : {sdl, ours, picture}) SDL_FreeSurface(s);
+  }
+}
+
+// A PNG of 8-bit samples, written by hand: `channels` 3 (RGB) or 4 (RGBA), with a tRNS chunk
+// naming one RGB colour transparent when `key` is set. The image data is zlib's stored form.
+std::string hand_made_png(int w, int h, int channels, const std::vector<std::uint8_t>& samples,
+                          std::optional<std::array<std::uint8_t, 3>> key) {
+  auto crc = [](const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  auto be32 = [](std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    png += be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc(type + data));
+  };
+  chunk("IHDR", be32(w) + be32(h) + std::string{8, char(channels == 4 ? 6 : 2), 0, 0, 0});
+  if (key) chunk("tRNS", std::string{0, char((*key)[0]), 0, char((*key)[1]), 0, char((*key)[2])});
+  std::string raw;  // each row: filter 0, then its samples
+  for (int y = 0; y < h; ++y) {
+    raw += '\0';
+    for (int i = 0; i < w * channels; ++i) raw += char(samples[static_cast<std::size_t>(y) * w * channels + i]);
+  }
+  std::uint32_t a = 1, b = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  std::string z{0x78,
+                0x01,
+                0x01,
+                char(raw.size() & 0xFF),
+                char(raw.size() >> 8),
+                char(~raw.size() & 0xFF),
+                char((~raw.size() >> 8) & 0xFF)};
+  chunk("IDAT", z + raw + be32((b << 16) | a));
+  chunk("IEND", "");
+  return png;
+}
+
+// The parts of a large picture show exactly what decoding it whole shows, for each kind of PNG
+// the builder or a stage's author may give it, a colour named transparent included.
+TEST(PictureParts, ShowWhatTheWholeDecodeShows) {
+  const int w = 23, h = 17;
+  const std::array<std::uint8_t, 3> key{10, 200, 30};
+  struct Case {
+    const char* name;
+    int channels;
+    bool keyed;
+  };
+  for (const Case& c :
+       {Case{"rgb", 3, false}, Case{"rgba", 4, false}, Case{"rgb with a transparent colour", 3, true}}) {
+    std::vector<std::uint8_t> samples;
+    unsigned seed = 5;
+    for (int i = 0; i < w * h; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      if (c.keyed && i % 3 == 0) {
+        samples.insert(samples.end(), key.begin(), key.end());
+      } else {
+        for (int k = 0; k < c.channels; ++k) samples.push_back(static_cast<std::uint8_t>(seed >> (8 + 5 * k)));
+      }
+    }
+    const std::string png = hand_made_png(w, h, c.channels, samples, c.keyed ? std::optional(key) : std::nullopt);
+    ASSERT_TRUE(engine::draw::decodes_by_parts(png)) << c.name;
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1);
+    ASSERT_TRUE(loaded) << c.name << ": " << IMG_GetError();
+    SDL_Surface* whole = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(whole);
+    const std::vector<SDL_Rect> rects{{0, 0, w, h}, {7, 4, 9, 11}};
+    engine::draw::PartPixels parts = engine::draw::decode_parts(png, rects);
+    ASSERT_EQ(parts.parts.size(), rects.size()) << c.name << ": " << parts.failure;
+    int differ = 0, clear = 0;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      for (int y = 0; y < rects[i].h; ++y)
+        for (int x = 0; x < rects[i].w; ++x) {
+          const SDL_Surface* part = parts.parts[i].get();
+          const Uint32 ours = static_cast<const Uint32*>(part->pixels)[y * part->pitch / 4 + x];
+          const Uint32 theirs =
+              static_cast<const Uint32*>(whole->pixels)[(rects[i].y + y) * whole->pitch / 4 + rects[i].x + x];
+          differ += ours != theirs;
+          clear += (ours >> 24) == 0;
+        }
+    EXPECT_EQ(differ, 0) << c.name;
+    if (c.keyed) EXPECT_GT(clear, 0) << c.name << ": the transparent colour shows";
+    SDL_FreeSurface(whole);
   }
 }
 

@@ -59,9 +59,15 @@ bool read_parts(const unsigned char* data, std::size_t size, SDL_Surface* const*
   }
   png_set_read_fn(png, &reader, read_bytes);
   png_read_info(png, info);
-  // The screen's byte order, with an opaque alpha where the file has none.
+  // The screen's byte order, with an opaque alpha where the file has none. An RGB file may name
+  // one colour transparent (a tRNS chunk): that colour gets alpha 0, as a whole decode keys it.
   png_set_bgr(png);
-  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) {
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+      png_set_tRNS_to_alpha(png);
+    else
+      png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  }
   png_read_update_info(png, info);
   for (int y = 0; y <= last_row; ++y) {
     png_read_row(png, row, nullptr);
