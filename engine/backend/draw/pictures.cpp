@@ -179,7 +179,8 @@ PictureTextures& PictureCache::get(const std::string& file) {
 // A few workers: the pictures of a scene decode side by side, and the game's thread and the
 // window system keep a core.
 constexpr unsigned kWorkers = 3;
-// What taking finished decodes in (the upload of their pixels) may cost one frame.
+// What taking finished decodes in (the upload of their pixels) and making the textures of scaled
+// copies may cost one frame; what is left waits for the next.
 constexpr double kTakeSecondsPerFrame = 0.006;
 
 bool PictureCache::ready(const std::string& file) {
@@ -571,13 +572,18 @@ bool PictureCache::copy_ready(PictureTextures& picture, Tile& t, int w, int h, c
   if (!held) return true;  // drawn scaled by SDL this frame
   auto p = copies_pending_.find(key);
   if (p == copies_pending_.end()) {
+    // Making the copy's texture touches all of its memory for the first time (SDL clears it),
+    // a few milliseconds for a large one: it shares the frame's allowance with the uploads.
+    if (!taking_allowed()) return false;
     void* own = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(t.texture, nullptr, &own, &pitch) != 0) return true;  // drawn scaled by SDL
     SDL_UnlockTexture(t.texture);
     auto job = std::make_shared<CopyJob>();
     job->region = region_of(t.w, t.h, w, h, hold);
+    const auto t0 = std::chrono::steady_clock::now();
     job->texture = locked_copy_texture(job->region.w, job->region.h, t.opaque, &job->into, &job->into_pitch);
+    taken_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (!job->texture) return true;  // drawn scaled by SDL
     reserved_ += pixel_bytes(job->region.w, job->region.h);
     evict_over_budget(0, true);
