@@ -23,6 +23,7 @@
 #include "engine/platform/program.hpp"
 #include "engine/res/resources.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "engine/store/kv_store.hpp"
 #include "engine/sys/log.hpp"
 #include "engine/sys/settings.hpp"
 #include "engine/sys/system.hpp"
@@ -139,6 +140,9 @@ int run(const app::Options& o) {
       std::fprintf(stderr, "%s\n", why.c_str());
       return 2;
     }
+    // A frame never waits on the disk: saves are written beside the game (the runtime waits for
+    // them at the end).
+    engine::store::preferences().write_in_background(true);
   }
   if (o.solve) {
     int rc = app::solve_stage({*o.solve, o.solve_out, o.solve_every_order});

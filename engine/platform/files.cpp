@@ -141,7 +141,8 @@ class OsFiles final : public FileLayer {
     error_ = std::strerror(errno);
     return false;
   }
-  std::string error_;
+  // Each thread's own: the store's writer runs beside the game's thread.
+  static inline thread_local std::string error_;
 };
 
 FileLayer*& chosen() {

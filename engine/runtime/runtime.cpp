@@ -62,6 +62,8 @@ bool Runtime::start(const Options& o, std::string* error) {
 Runtime::~Runtime() {
   if (!started_) return;
   World::get().clear();
+  // Saves still being written land before the log and the platform go.
+  store::preferences().write_in_background(false);
   if (owns_log_file_) log::set_file("");
   log::set_stderr(true);
   platform::set_current(nullptr);

@@ -3,11 +3,15 @@
 #include "engine/store/kv_store.hpp"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 #include "engine/sys/log.hpp"
@@ -102,6 +106,90 @@ std::optional<Entry> parse_line(std::string_view line) {
 
 }  // namespace
 
+// The thread that writes the store's saves in the background: the newest text waiting, whether
+// one is being written, and the failures for the caller's thread to log (the log is that
+// thread's).
+struct KeyValueStore::Writer {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<std::string> waiting;
+  bool writing = false, stopping = false;
+  std::vector<std::string> failures;
+  std::thread thread;
+};
+
+KeyValueStore::KeyValueStore(platform::FileLayer* files) : files_(files) {}
+
+KeyValueStore::~KeyValueStore() { write_in_background(false); }
+
+void KeyValueStore::write_in_background(bool on) {
+#ifdef __EMSCRIPTEN__
+  on = false;  // no threads in the browser build
+#endif
+  if (on == (writer_ != nullptr)) return;
+  if (on) {
+    writer_ = std::make_unique<Writer>();
+    Writer& w = *writer_;
+    w.thread = std::thread([this, &w] {
+      std::unique_lock lock(w.mutex);
+      for (;;) {
+        w.changed.wait(lock, [&] { return w.stopping || w.waiting; });
+        if (!w.waiting) return;  // stopping, with nothing left to write
+        std::string text = std::move(*w.waiting);
+        w.waiting.reset();
+        w.writing = true;
+        lock.unlock();
+        std::string error;
+        const bool ok = platform::write_durably(fs(), path_, text, &error);
+        lock.lock();
+        w.writing = false;
+        if (!ok) w.failures.push_back("store: " + error);
+        w.changed.notify_all();
+      }
+    });
+    return;
+  }
+  wait_written();
+  {
+    std::lock_guard lock(writer_->mutex);
+    writer_->stopping = true;
+  }
+  writer_->changed.notify_all();
+  writer_->thread.join();
+  writer_.reset();
+}
+
+void KeyValueStore::save() {
+  if (!writer_ || path_.empty() || keep_off_) {
+    flush();
+    return;
+  }
+  log_writer_failures();
+  {
+    std::lock_guard lock(writer_->mutex);
+    writer_->waiting = file_text();
+  }
+  writer_->changed.notify_all();
+}
+
+void KeyValueStore::wait_written() {
+  if (!writer_) return;
+  {
+    std::unique_lock lock(writer_->mutex);
+    writer_->changed.wait(lock, [&] { return !writer_->waiting && !writer_->writing; });
+  }
+  log_writer_failures();
+}
+
+void KeyValueStore::log_writer_failures() {
+  std::vector<std::string> failures;
+  {
+    std::lock_guard lock(writer_->mutex);
+    failures.swap(writer_->failures);
+  }
+  for (const std::string& f : failures) log::write(f);
+}
+
 bool KeyValueStore::set_aside(const std::string& why) {
   const std::string bad = path_ + ".bad";
   // The older copy goes first: a folder cannot be renamed over a file.
@@ -139,6 +227,7 @@ bool KeyValueStore::load_text(std::string_view content, const std::string& name)
 }
 
 bool KeyValueStore::open(const std::string& path) {
+  wait_written();  // the old file's last save lands in the old file
   path_ = path;
   entries_.clear();
   keep_off_ = false;
@@ -160,6 +249,7 @@ bool KeyValueStore::open(const std::string& path) {
 }
 
 void KeyValueStore::close() {
+  wait_written();
   keep_off_ = false;
   path_.clear();
   entries_.clear();
@@ -173,9 +263,7 @@ std::optional<std::string> KeyValueStore::get(const std::string& key) const {
 
 void KeyValueStore::set(const std::string& key, const std::string& value) { entries_[key] = value; }
 
-bool KeyValueStore::flush() {
-  if (path_.empty()) return false;
-
+std::string KeyValueStore::file_text() const {
   std::string content(kHeader);
   content += '\n';
   std::string body;
@@ -189,13 +277,18 @@ bool KeyValueStore::flush() {
     content += body;
     content += '\n';
   }
+  return content;
+}
 
+bool KeyValueStore::flush() {
+  if (path_.empty()) return false;
+  wait_written();  // an older text must not land after this one
   if (keep_off_) {
     log::write("store: not saved: " + path_ + " is damaged and could not be kept aside");
     return false;
   }
   std::string error;
-  if (!platform::write_durably(fs(), path_, content, &error)) {
+  if (!platform::write_durably(fs(), path_, file_text(), &error)) {
     log::write("store: " + error);
     return false;
   }

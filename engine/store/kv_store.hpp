@@ -7,6 +7,7 @@
 // a real entry.
 #pragma once
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,10 @@ inline constexpr std::size_t kMaxFileBytes = 1 << 20;
 class KeyValueStore {
  public:
   // Files go through `files` (the platform's layer when null).
-  explicit KeyValueStore(platform::FileLayer* files = nullptr) : files_(files) {}
+  explicit KeyValueStore(platform::FileLayer* files = nullptr);
+  ~KeyValueStore();
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
 
   // Binds the store to `path` and loads it, replacing whatever the store held. A missing file is an
   // empty store. A damaged line is logged and skipped (the first few lines, then a count). A file
@@ -44,14 +48,31 @@ class KeyValueStore {
   // store has no file.
   bool flush();
 
+  // Whether save() writes on a thread of the store's own (the default: no, the caller writes).
+  // A window turns it on, so that a frame never waits on the disk, whose syncs can take a tenth
+  // of a second; headless runs keep each save on disk once it returns. Turning it off waits
+  // for what is being written. Builds without threads always write on the caller's thread.
+  void write_in_background(bool on);
+  // flush(), or with background writes: the file's text is made now and written on the store's
+  // thread, durably as flush() writes it. A save asked for while one is being written follows
+  // it; of several asked for meanwhile, only the newest is written.
+  void save();
+  // Waits until every save asked for is on disk (or has failed); logs the failures so far.
+  void wait_written();
+
   const std::string& path() const { return path_; }
 
  private:
   platform::FileLayer& fs() const { return files_ ? *files_ : platform::files(); }
   bool set_aside(const std::string& why);
 
+  std::string file_text() const;
+  struct Writer;
+  void log_writer_failures();
+
   platform::FileLayer* files_;
-  bool keep_off_ = false;  // a damaged file could not be moved aside: it is not overwritten
+  std::unique_ptr<Writer> writer_;  // set while writing in the background
+  bool keep_off_ = false;           // a damaged file could not be moved aside: it is not overwritten
   std::string path_;
   std::map<std::string, std::string> entries_;
 };

@@ -179,7 +179,7 @@ void PrefStore::SaveString(const std::string& key, const std::string& value) {
   const std::string stamp = IntText(engine::sys::local_millisecond() + kStampBase).substr(0, 5);
   auto& store = engine::store::preferences();
   store.set(Enc::EncryptString(key), Enc::EncryptString(stamp + key.substr(0, *head) + value));
-  store.flush();  // failures are logged by the store
+  store.save();  // failures are logged by the store
 }
 
 void PrefStore::SaveInt(const std::string& key, int value) { SaveString(key, IntText(value)); }

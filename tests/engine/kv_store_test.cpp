@@ -320,6 +320,51 @@ TEST(KeyValueStore, FlushIntoMissingFolderFailsWithLogLine) {
   EXPECT_EQ(log.lines.size(), 1u);
 }
 
+// Saves written beside the caller land as asked: the newest of those asked for, never an older
+// one after a later flush, all of them before background writing ends, and a failure is logged
+// on the caller's thread.
+TEST(KeyValueStore, BackgroundSavesLandInOrderAndFailuresAreLogged) {
+  TempDir dir;
+  const std::string path = (dir.path() / "store.kv").string();
+  auto on_disk = [&] {
+    KeyValueStore reader;
+    reader.open(path);
+    return reader.get("k").value_or("");
+  };
+  KeyValueStore store;
+  store.write_in_background(true);
+  store.open(path);
+  for (int i = 1; i <= 20; ++i) {
+    store.set("k", std::to_string(i));
+    store.save();
+  }
+  store.wait_written();
+  EXPECT_EQ(on_disk(), "20");
+
+  store.set("k", "older");
+  store.save();
+  store.set("k", "newer");
+  EXPECT_TRUE(store.flush());
+  EXPECT_EQ(on_disk(), "newer");
+  store.wait_written();
+  EXPECT_EQ(on_disk(), "newer") << "a save asked for first landed after the flush";
+
+  store.set("k", "last");
+  store.save();
+  store.write_in_background(false);
+  EXPECT_EQ(on_disk(), "last");
+
+  KeyValueStore lost;
+  lost.write_in_background(true);
+  lost.open((dir.path() / "gone" / "store.kv").string());
+  lost.set("k", "v");
+  LogCapture log;
+  lost.save();
+  lost.wait_written();
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("store: cannot"), std::string::npos) << log.lines[0];
+}
+
 TEST(KeyValueStore, PreferencesLiveInDataFolder) {
   TempDir dir;
   const fs::path data = dir.path() / "nested" / "data";
