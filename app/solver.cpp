@@ -44,6 +44,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/input.hpp"
 #include "game/core/com_obj.hpp"
+#include "game/rules/eager_steps.hpp"
 #include "game/rules/rule_table.hpp"
 #include "game/rules/stages.hpp"
 #include "game/stage/game_mgr.hpp"
@@ -187,8 +188,9 @@ struct Move {
 
 struct Edge {
   int to;
-  int cost;  // taps
-  int step;  // the lasting step it makes (an index into the step names), or -1
+  int cost;            // taps
+  int step;            // the lasting step it makes (an index into the step names), or -1
+  bool eager = false;  // it makes the eager step of the state it leaves
 };
 
 struct Node {
@@ -201,6 +203,7 @@ struct Node {
   bool expanded = false;
   std::uint64_t progress = 0;  // the Hints panel's key of the lasting state
   std::int8_t room = 0;
+  std::int16_t eager = -1;  // the eager step followed alone from here, or -1
 };
 
 std::string object_path(const Object& o) {
@@ -232,6 +235,9 @@ class Solver {
   std::string encode(const Snapshot& s, int shown_by = -1) const;
   bool stands_alone(int act) const;
   std::set<std::pair<int, int>> clicks_in_joined_rooms();
+  game::rules::SceneClicks scene_clicks();
+  int step_of(const game::pu_EscVars& before, const Move& m, int room_after) const;
+  bool check_eager(const std::vector<Node>& nodes, std::size_t left) const;
   // Makes restore put back every object the snapshot shows changed.
   void note_dirty(const Snapshot& s) {
     for (auto& [i, o] : s.changed)
@@ -323,6 +329,11 @@ class Solver {
   std::vector<bool> code_first_;
   std::set<int> joined_rooms_;
   std::set<int> code_rooms_;  // rooms of the states expanded while a code waited to be entered
+  // The steps made before any other where the tables show them eager (see eager_steps.hpp), and
+  // the chips on which each click area lies, checked at every tap the search finds.
+  std::unique_ptr<game::rules::EagerSteps> eager_;
+  std::map<std::pair<int, int>, std::vector<int>> chips_;
+  bool chips_wrong_ = false;
 };
 
 // A key with its runs of zero bytes (most of the actions and items stay as they start) written as
@@ -731,6 +742,16 @@ std::vector<Move> Solver::moves() {
       inside = q == t.object;
     if (!inside) continue;
     t.tappable_seen = true;
+    if (eager_ && t.kind == Kind::kClick) {
+      const int chip = com_->current_stage().actsvs.at(static_cast<std::size_t>(t.act)).sts_tmp;
+      auto c = chips_.find({t.act, t.click});
+      if (c == chips_.end() || std::find(c->second.begin(), c->second.end(), chip) == c->second.end()) {
+        if (!chips_wrong_)
+          std::printf("click area %s shows on chip %d, not as measured: no eager steps can be trusted\n",
+                      t.path.c_str(), chip);
+        chips_wrong_ = true;
+      }
+    }
     t.handler = engine::ui::pointer_handler(&hits[n]->object());
     t.point = points[n];
     Move m;
@@ -1015,6 +1036,130 @@ std::set<std::pair<int, int>> Solver::clicks_in_joined_rooms() {
   return out;
 }
 
+// On which chips of its action each click area lies: the sheet placed on each chip in turn, the
+// area counts where it meets the action's window.
+game::rules::SceneClicks Solver::scene_clicks() {
+  game::rules::SceneClicks out;
+  out.slots = static_cast<int>(com_->pu_itemtblvs.size());
+  for (std::size_t k = 0; k < com_->current_stage().inputsvs.size(); ++k)
+    if (!com_->current_stage().inputsvs[k].ans.empty()) out.answered.insert(static_cast<int>(k));
+  const Snapshot at_start = capture();
+  game::pu_EscVars& st = com_->current_stage();
+  for (auto& [act, window] : windows_) {
+    game::actsVars& a = st.actsvs.at(static_cast<std::size_t>(act));
+    if (a.sts < 0) continue;  // gone from the start: its rows never run
+    const int chips = std::max(1, a.chip_Col_Width * std::max<int>(1, a.chip_Col_Height));
+    for (int chip = 0; chip < chips; ++chip) {
+      a.sts_tmp = static_cast<std::int8_t>(chip);
+      mgr_->pu_Esc_ActionReView(static_cast<std::int8_t>(act), 0);
+      const engine::WorldRect win = window->world_rect();
+      for (const Target& t : targets_)
+        if (t.kind == Kind::kClick && t.act == act && !win.intersect(t.object->world_rect()).empty())
+          out.chips[{act, t.click}].push_back(chip);
+    }
+  }
+  note_dirty(capture());
+  restore(at_start);
+  chips_ = out.chips;
+  return out;
+}
+
+// The eager-step unit that a move makes from a record at rest (see game/rules/eager_steps.hpp).
+int Solver::step_of(const game::pu_EscVars& before, const Move& m, int room_after) const {
+  if (m.view_item >= 0) return eager_->step_of_view(before, m.view_item, m.with_item);
+  const Target& t = targets_[static_cast<std::size_t>(m.target)];
+  if (t.kind == Kind::kClick) {
+    if (m.then_target >= 0) {
+      const Target& then = targets_[static_cast<std::size_t>(m.then_target)];
+      return eager_->step_of_tap(before, then.act, then.click, m.then_with == kAsIs ? -1 : m.then_with, false);
+    }
+    const int step = eager_->step_of_tap(before, t.act, t.click, m.with_item == kAsIs ? -1 : m.with_item,
+                                         m.answer && m.opened_input >= 0);
+    if (step >= 0 || room_after == before.act_roomNo) return step;
+  }
+  return eager_->step_of_entering(before, room_after);
+}
+
+// What following an eager step alone takes for granted, checked on the graph the search made:
+// from every state where it was followed the player can walk (by moves that change nothing
+// lasting) to a state where it was made, and eager steps never lead back to a lasting state they
+// left, so none waits forever. False, with a line saying so, when either fails.
+bool Solver::check_eager(const std::vector<Node>& nodes, std::size_t left) const {
+  std::size_t states = 0;
+  std::set<std::uint64_t> lasting;
+  std::vector<std::vector<int>> walked_from(nodes.size());
+  std::vector<int> todo;
+  std::vector<bool> gets_there(nodes.size(), false);
+  std::map<std::uint64_t, std::set<std::uint64_t>> leads_to;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Node& n = nodes[i];
+    if (n.eager < 0) continue;
+    ++states;
+    lasting.insert(n.progress);
+    for (const Edge& e : n.edges) {
+      const Node& to = nodes[static_cast<std::size_t>(e.to)];
+      if (e.eager) {
+        if (!gets_there[i]) todo.push_back(static_cast<int>(i));
+        gets_there[i] = true;
+        if (!to.goal) leads_to[n.progress].insert(to.progress);
+      } else if (to.progress == n.progress && to.eager == n.eager) {
+        walked_from[static_cast<std::size_t>(e.to)].push_back(static_cast<int>(i));
+      }
+    }
+  }
+  while (!todo.empty()) {
+    const int s = todo.back();
+    todo.pop_back();
+    for (int p : walked_from[static_cast<std::size_t>(s)])
+      if (!gets_there[static_cast<std::size_t>(p)]) {
+        gets_there[static_cast<std::size_t>(p)] = true;
+        todo.push_back(p);
+      }
+  }
+  bool sound = !chips_wrong_;
+  std::size_t stranded = 0;
+  std::map<std::string, int> out_of_reach;
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].eager >= 0 && nodes[i].expanded && !nodes[i].goal && !gets_there[i]) {
+      ++stranded;
+      ++out_of_reach[eager_->name(nodes[i].eager)];
+    }
+  std::printf("eager steps followed alone: %zu states (%zu lasting), %zu other lasting steps left\n", states,
+              lasting.size(), left);
+  if (stranded > 0) {
+    std::printf("eager step out of reach from %zu states: the eager steps may miss a way\n", stranded);
+    for (auto& [step, states] : out_of_reach) std::printf("  %s: %d states\n", step.c_str(), states);
+    sound = false;
+  }
+  // A cycle among the lasting states that eager steps join (colours: 0 new, 1 on the path, 2 done).
+  std::map<std::uint64_t, int> colour;
+  for (auto& [start, next] : leads_to) {
+    if (colour[start] != 0) continue;
+    std::vector<std::pair<std::uint64_t, std::set<std::uint64_t>::const_iterator>> path{{start, next.begin()}};
+    colour[start] = 1;
+    while (!path.empty()) {
+      auto& [key, it] = path.back();
+      auto out = leads_to.find(key);
+      if (out == leads_to.end() || it == out->second.end()) {
+        colour[key] = 2;
+        path.pop_back();
+        continue;
+      }
+      const std::uint64_t to = *it++;
+      if (colour[to] == 1) {
+        std::printf("eager steps lead round in a circle: the eager steps may miss a way\n");
+        return false;
+      }
+      if (colour[to] == 0) {
+        colour[to] = 1;
+        auto o = leads_to.find(to);
+        path.emplace_back(to, o == leads_to.end() ? std::set<std::uint64_t>::const_iterator{} : o->second.begin());
+      }
+    }
+  }
+  return sound;
+}
+
 bool Solver::cleared() const { return panel_open(mgr_->pu_GameoverPanel); }
 
 std::string Solver::move_label(const Move& m) const {
@@ -1060,9 +1205,11 @@ void Solver::write_replay(const std::vector<Node>& nodes, const std::vector<int>
   }
   f << "#! --size " << static_cast<int>(screen.x) << "x" << static_cast<int>(screen.y) << "\n";
   const bool codes_first = std::find(code_first_.begin(), code_first_.end(), true) != code_first_.end();
-  f << "# The " << (codes_first ? "cheapest way with the codes entered first" : "shortest way") << " through "
-    << opt_.scene << ", found by escape --solve: " << done.size() << " moves, " << taps
-    << " taps from the stage start.\n";
+  const char* kind = eager_        ? "cheapest way with the codes and the eager steps first"
+                     : codes_first ? "cheapest way with the codes entered first"
+                                   : "shortest way";
+  f << "# The " << kind << " through " << opt_.scene << ", found by escape --solve: " << done.size() << " moves, "
+    << taps << " taps from the stage start.\n";
   f << "frames 2\ntap StartButton" << num << "\nseconds 0.5\nexpect /scene \"" << opt_.scene << "\"\n";
   for (std::size_t i = 0; i < done.size(); ++i) {
     f << "# " << i + 1 << ". " << move_label(done[i]) << "\n";
@@ -1136,6 +1283,10 @@ int Solver::run() {
       for (const game::rules::Opener& o : openers)
         if (near.count({o.act, o.click})) code_first_.at(static_cast<std::size_t>(k)) = true;
   }
+  if (def && !opt_.every_order) {
+    eager_ = std::make_unique<game::rules::EagerSteps>(def->rules(), def->item_view_rules(), scene_clicks());
+    if (!eager_->usable()) eager_.reset();
+  }
   {
     std::string codes;
     for (std::size_t k = 0; k < code_first_.size(); ++k)
@@ -1189,7 +1340,7 @@ int Solver::run() {
 
   reach_state(-1, Move{}, 0, capture());
   start_snapshot_ = *nodes[0].snap;
-  std::size_t moves_tried = 0, expanded = 0, not_at_rest = 0, left_for_a_code = 0;
+  std::size_t moves_tried = 0, expanded = 0, not_at_rest = 0, left_for_a_code = 0, left_for_eager = 0;
   while (!open.empty()) {
     // Plain locals, not a structured binding: the lambda below captures `next`, which the web
     // build's compiler does not allow for a binding.
@@ -1213,11 +1364,24 @@ int Solver::run() {
     for (std::size_t k = 0; k < code_first_.size() && code_first < 0; ++k)
       if (code_first_[k] && before.inputsvs[k].sts >= 0) code_first = static_cast<int>(k);
     if (code_first >= 0) code_rooms_.insert(before.act_roomNo);
-    auto followed = [&](const Snapshot& after) {
+    // Once those codes are in, a step that the tables show eager here is the only lasting step
+    // followed (see game/rules/eager_steps.hpp).
+    const int eager = code_first < 0 && eager_ ? eager_->eager_at(before) : -1;
+    node.eager = static_cast<std::int16_t>(eager);
+    bool made_eager = false;
+    auto followed = [&](const Snapshot& after, const Move& m) {
       const game::pu_EscVars& now = com_->current_stage();
-      if (code_first < 0 || same_lasting(before, now) || now.inputsvs[static_cast<std::size_t>(code_first)].sts < 0)
+      // The clear lasts nothing in the stage's record, yet it is a step.
+      made_eager = eager >= 0 && step_of(before, m, now.act_roomNo) == eager;
+      if (made_eager || same_lasting(before, now)) return true;
+      if (code_first >= 0) {
+        if (now.inputsvs[static_cast<std::size_t>(code_first)].sts < 0) return true;
+        ++left_for_a_code;
+      } else if (eager >= 0) {
+        ++left_for_eager;
+      } else {
         return true;
-      ++left_for_a_code;
+      }
       // The state is left, but what it changed must still be put back before the next move.
       note_dirty(after);
       return false;
@@ -1274,20 +1438,20 @@ int Solver::run() {
           // The second tap does something when it changes what the first left (a closing tap
           // brings the state back to where the pair started).
           if (encode(after) != shown_key) targets_[static_cast<std::size_t>(f.target)].effect_seen = true;
-          if (!followed(after)) continue;
+          if (!followed(after, both)) continue;
           const int to = reach_state(next, both, dist + cost, std::move(after));
-          nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to))});
+          nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to)), made_eager});
         }
         continue;
       }
       const int cost = static_cast<int>(m.taps.size());
-      if (!followed(now)) {
+      if (!followed(now, m)) {
         main.effect_seen = true;
         continue;
       }
       const int to = reach_state(next, m, dist + cost, std::move(now));
       if (to != next) main.effect_seen = true;
-      nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to))});
+      nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to)), made_eager});
     }
   }
   const double seconds = std::chrono::duration<double>(clock::now() - t0).count();
@@ -1333,6 +1497,7 @@ int Solver::run() {
                   r);
       rooms_joined = false;
     }
+  const bool eager_sound = eager_ ? check_eager(nodes, left_for_eager) : true;
   int goal = -1;
   for (std::size_t i = 0; i < count; ++i)
     if (nodes[i].goal && (goal < 0 || nodes[i].dist < nodes[static_cast<std::size_t>(goal)].dist))
@@ -1393,7 +1558,7 @@ int Solver::run() {
 
   if (goal >= 0) check_hint_steps(nodes, way);
   if (opt_.out && goal >= 0) write_replay(nodes, way, *opt_.out);
-  return goal >= 0 && locks == 0 && !hints_missing_ && rooms_joined ? 0 : 1;
+  return goal >= 0 && locks == 0 && !hints_missing_ && rooms_joined && eager_sound ? 0 : 1;
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace app {
 struct SolveOptions {
   std::string scene;               // "Game00"
   std::optional<std::string> out;  // the shortest way as a replay file
-  // Codes are entered in every order, not first: slower, and the way out is the shortest.
+  // Lasting steps in every order, with no code entered first and no eager step made first:
+  // slower, and the way out is the shortest.
   bool every_order = false;
 };
 

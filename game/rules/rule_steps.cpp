@@ -27,8 +27,14 @@ Condition operator&&(Condition a, Condition b) {
   inputs.insert(inputs.end(), b.inputs_read_.begin(), b.inputs_read_.end());
   std::vector<int> bits = a.bits_read_;
   bits.insert(bits.end(), b.bits_read_.begin(), b.bits_read_.end());
-  return Condition([a = std::move(a), b = std::move(b)](const Tap& tap) { return a(tap) && b(tap); }, std::move(inputs),
-                   std::move(bits));
+  std::vector<Atom> atoms = a.atoms_;
+  atoms.insert(atoms.end(), b.atoms_.begin(), b.atoms_.end());
+  const bool described = a.described_ && b.described_;
+  Condition both([a = std::move(a), b = std::move(b)](const Tap& tap) { return a(tap) && b(tap); }, std::move(inputs),
+                 std::move(bits));
+  both.atoms_ = std::move(atoms);
+  both.described_ = described;
+  return both;
 }
 
 std::string check_line(const Tap& tap, const std::string& operation, int result) {
@@ -39,10 +45,16 @@ std::string check_line(const Tap& tap, const std::string& operation, int result)
 // --- Steps -------------------------------------------------------------------------------------
 
 namespace {
-// What the steps that leave everything lasting as it was may change: nothing.
-constexpr Footprint passing{false, -1, false, Footprint::kNoBit, -1};
+using K = Effect::Kind;
+// What the steps that leave everything lasting as it was may change: nothing, except what they
+// show for the moment (the effects given).
+Footprint passing(std::vector<Effect> effects = {}) {
+  return {false, -1, false, Footprint::kNoBit, -1, true, std::move(effects)};
+}
 // A lasting change to the inventory or the items only.
-constexpr Footprint items_only{true, -1, false, Footprint::kNoBit, -1};
+Footprint items_only(std::vector<Effect> effects) {
+  return {true, -1, false, Footprint::kNoBit, -1, true, std::move(effects)};
+}
 }  // namespace
 
 Step sound(std::string name) {
@@ -50,7 +62,7 @@ Step sound(std::string name) {
     tap.com.audioPlaySE(name);
     return Flow::kGoOn;
   };
-  return {std::move(run), passing};
+  return {std::move(run), passing()};
 }
 
 Step show_chip(std::int8_t s) {
@@ -59,7 +71,7 @@ Step show_chip(std::int8_t s) {
     tap.mgr.pu_Esc_ActionReView(tap.act, 0);
     return Flow::kGoOn;
   };
-  return {std::move(run), passing};
+  return {std::move(run), passing({{K::kShowChip, s}})};
 }
 
 Step set_state(std::int8_t s) {
@@ -70,7 +82,7 @@ Step set_state(std::int8_t s) {
     tap.mgr.pu_Esc_ActionReView(tap.act, 0);
     return Flow::kGoOn;
   };
-  return {std::move(run), Footprint{true, -1, true, Footprint::kNoBit, -1}};
+  return {std::move(run), Footprint{true, -1, true, Footprint::kNoBit, -1, true, {{K::kSetState, s}}}};
 }
 
 Step redraw_action(std::int8_t m) {
@@ -78,7 +90,7 @@ Step redraw_action(std::int8_t m) {
     tap.mgr.pu_Esc_ActionReView(m, 0);
     return Flow::kGoOn;
   };
-  return {std::move(run), passing};
+  return {std::move(run), passing()};
 }
 
 Step unselect() {
@@ -86,7 +98,7 @@ Step unselect() {
     tap.mgr.pu_Esc_Itemtbl_UnSelect();
     return Flow::kGoOn;
   };
-  return {std::move(run), passing};
+  return {std::move(run), passing()};
 }
 
 Step get_item(std::int8_t n) {
@@ -97,7 +109,7 @@ Step get_item(std::int8_t n) {
     engine::log::write(check_line(tap, "pu_esc_item_get", result));
     return Flow::kStop;
   };
-  return {std::move(run), items_only};
+  return {std::move(run), items_only({{K::kGain, n}})};
 }
 
 Step mark_taken(std::int8_t n) {
@@ -109,7 +121,7 @@ Step mark_taken(std::int8_t n) {
     tap.mgr.Button_ItemPanelShow(n);
     return Flow::kGoOn;
   };
-  return {std::move(run), Footprint{true, -1, false, 5, -1}};
+  return {std::move(run), Footprint{true, -1, false, 5, -1, true, {{K::kMarkTaken, 5}}}};
 }
 
 Step take_item(std::int8_t n) {
@@ -117,10 +129,12 @@ Step take_item(std::int8_t n) {
     if (get(tap) == Flow::kStop) return Flow::kStop;
     return mark(tap);
   };
-  return {std::move(run), Footprint{true, -1, false, 5, -1}};
+  return {std::move(run), Footprint{true, -1, false, 5, -1, true, {{K::kGain, n}, {K::kMarkTaken, 5}}}};
 }
 
 Step make_room(std::vector<SpentItem> spent) {
+  std::vector<Effect> effects{{K::kMakeRoom}};
+  for (const SpentItem& s : spent) effects.push_back({K::kSpent, s.item, s.act, s.state});
   auto run = [spent = std::move(spent)](Tap& tap) {
     for (const pu_itemTblVars& slot : tap.com.pu_itemtblvs)
       if (slot.sts < 0) return Flow::kGoOn;
@@ -134,7 +148,7 @@ Step make_room(std::vector<SpentItem> spent) {
     }
     return Flow::kGoOn;
   };
-  return {std::move(run), items_only};
+  return {std::move(run), items_only(std::move(effects))};
 }
 
 Step use_up(std::int8_t n) {
@@ -144,7 +158,7 @@ Step use_up(std::int8_t n) {
     engine::log::write(check_line(tap, "pu_esc_item_del", result));
     return Flow::kStop;
   };
-  return {std::move(run), items_only};
+  return {std::move(run), items_only({{K::kUseUp, n}})};
 }
 
 Step discard(std::int8_t n) {
@@ -152,11 +166,12 @@ Step discard(std::int8_t n) {
     tap.com.pu_esc_item_del(n);  // an item that is not held is simply not removed
     return Flow::kGoOn;
   };
-  return {std::move(run), items_only};
+  return {std::move(run), items_only({{K::kDiscard, n}})};
 }
 
 Step remove_or_stop(std::int8_t n) {
-  return {[n](Tap& tap) { return tap.com.pu_esc_item_del(n) == 0 ? Flow::kGoOn : Flow::kStop; }, items_only};
+  return {[n](Tap& tap) { return tap.com.pu_esc_item_del(n) == 0 ? Flow::kGoOn : Flow::kStop; },
+          items_only({{K::kUseUp, n}})};
 }
 
 Step refuse() {
@@ -164,7 +179,7 @@ Step refuse() {
     tap.com.audioPlaySE("se_DoorNotOpen");
     return Flow::kStop;
   };
-  return {std::move(run), passing};
+  return {std::move(run), passing({{K::kStop}})};
 }
 
 Step open_input(std::int8_t k) {
@@ -172,7 +187,7 @@ Step open_input(std::int8_t k) {
     if (tap.stage.inputsvs.at(at_index(k)).sts == 0) tap.mgr.Button_InputPanelShow(k);
     return Flow::kGoOn;
   };
-  return {std::move(run), Footprint{false, k, false, Footprint::kNoBit, -1}};
+  return {std::move(run), Footprint{false, k, false, Footprint::kNoBit, -1, true, {{K::kOpenInput, k}}}};
 }
 
 Step move_to_room(std::int8_t r) {
@@ -180,7 +195,7 @@ Step move_to_room(std::int8_t r) {
     tap.mgr.pu_Esc_RoomMove(r);
     return Flow::kGoOn;
   };
-  return {std::move(run), items_only};
+  return {std::move(run), items_only({{K::kMoveRoom, r}})};
 }
 
 Step raise_item(std::int8_t n, std::int8_t d) {
@@ -190,7 +205,7 @@ Step raise_item(std::int8_t n, std::int8_t d) {
     tap.mgr.pu_Esc_ItemReView(n);
     return Flow::kGoOn;
   };
-  return {std::move(run), items_only};
+  return {std::move(run), items_only({{K::kRaise, n, d}})};
 }
 
 Step show_item(std::int8_t n) {
@@ -198,7 +213,7 @@ Step show_item(std::int8_t n) {
     tap.mgr.Button_ItemPanelShow(n);
     return Flow::kGoOn;
   };
-  return {std::move(run), passing};
+  return {std::move(run), passing()};
 }
 
 Step set_click_bit(int p) {
@@ -207,7 +222,7 @@ Step set_click_bit(int p) {
     a.click_bit_sts = EscapeState::pu_bitflg_or(a.click_bit_sts, p);
     return Flow::kGoOn;
   };
-  return {std::move(run), Footprint{true, -1, false, p, -1}};
+  return {std::move(run), Footprint{true, -1, false, p, -1, true, {{K::kMarkTaken, static_cast<std::int8_t>(p)}}}};
 }
 
 Step count_up(std::int8_t m) {
@@ -218,7 +233,7 @@ Step count_up(std::int8_t m) {
     counter.sts_tmp = next;
     return Flow::kGoOn;
   };
-  return {std::move(run), Footprint{true, -1, false, Footprint::kNoBit, m}};
+  return {std::move(run), Footprint{true, -1, false, Footprint::kNoBit, m, true, {{K::kCountUp, m}}}};
 }
 
 Step release(std::string picture, std::int8_t m) {
@@ -233,7 +248,7 @@ Step release(std::string picture, std::int8_t m) {
     overlay.size = {com.pu_panel_UI_maxx - com.pu_panel_UI_minx, com.pu_panel_UI_maxy - com.pu_panel_UI_miny};
     return count(tap);
   };
-  return {std::move(run), Footprint{true, -1, false, Footprint::kNoBit, m}};
+  return {std::move(run), Footprint{true, -1, false, Footprint::kNoBit, m, true, {{K::kCountUp, m}}}};
 }
 
 Step record_progress() {
@@ -245,7 +260,7 @@ Step record_progress() {
       tap.com.SaveString("GmLev", std::to_string(stage + 1));
     return Flow::kGoOn;
   };
-  return {std::move(run), items_only};
+  return {std::move(run), items_only({})};
 }
 
 Step show_stage_clear_panel() {
@@ -253,7 +268,7 @@ Step show_stage_clear_panel() {
     set_panel_shown(tap.mgr.pu_GameoverPanel, true);
     return Flow::kGoOn;
   };
-  return {std::move(run), items_only};
+  return {std::move(run), items_only({{K::kClear}})};
 }
 
 // --- Conditions --------------------------------------------------------------------------------
@@ -261,6 +276,7 @@ Step show_stage_clear_panel() {
 Condition Condition::holding_always() {
   Condition c([](const Tap&) { return true; });
   c.holds_always_ = true;
+  c.described_ = true;
   return c;
 }
 
@@ -269,28 +285,33 @@ const Condition otherwise = Condition::holding_always();
 const Steps nothing{};
 
 Condition item_selected(std::int8_t n) {
-  return Condition([n](const Tap& tap) { return tap.com.pu_comvs.actv_itemNo == n; });
+  return Condition([n](const Tap& tap) { return tap.com.pu_comvs.actv_itemNo == n; })
+      .described_as({{Atom::Kind::kSelected, n}});
 }
 
 Condition item_in_state(std::int8_t n, std::int8_t v) {
-  return Condition([n, v](const Tap& tap) { return item_of(tap, n).sts == v; });
+  return Condition([n, v](const Tap& tap) { return item_of(tap, n).sts == v; })
+      .described_as({{Atom::Kind::kItemState, n, v}});
 }
 
 Condition item_held(std::int8_t n) {
-  return Condition([n](const Tap& tap) { return item_of(tap, n).sts >= 0; });
+  return Condition([n](const Tap& tap) { return item_of(tap, n).sts >= 0; }).described_as({{Atom::Kind::kHeld, n}});
 }
 
 Condition input_solved(std::int8_t k) {
-  return Condition([k](const Tap& tap) { return tap.stage.inputsvs.at(at_index(k)).sts < 0; }, {k});
+  return Condition([k](const Tap& tap) { return tap.stage.inputsvs.at(at_index(k)).sts < 0; }, {k})
+      .described_as({{Atom::Kind::kSolved, k}});
 }
 
 Condition action_in_state(std::int8_t m, std::int8_t v) {
-  return Condition([m, v](const Tap& tap) { return tap.stage.actsvs.at(at_index(m)).sts == v; });
+  return Condition([m, v](const Tap& tap) { return tap.stage.actsvs.at(at_index(m)).sts == v; })
+      .described_as({{Atom::Kind::kActionState, m, v}});
 }
 
 Condition click_bit_set(int p) {
   return Condition([p](const Tap& tap) { return EscapeState::pu_bitflg_chk_and(tap.action().click_bit_sts, p); }, {},
-                   {p});
+                   {p})
+      .described_as({{Atom::Kind::kBitSet, static_cast<std::int8_t>(p)}});
 }
 
 }  // namespace game::rules

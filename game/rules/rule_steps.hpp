@@ -33,9 +33,32 @@ struct Tap {
 // A step lets the rest of its row run, or ends the row there.
 enum class Flow { kGoOn, kStop };
 
+// What a step does to what lasts, in value terms, for the solver's reasoning about which steps
+// can be made before any other (game/rules/eager_steps.hpp).
+struct Effect {
+  enum class Kind : std::uint8_t {
+    kSetState,   // the tapped action's state becomes a (and its chip)
+    kShowChip,   // the tapped action shows chip a until the next room change
+    kGain,       // item a into the inventory: needs it not held and a free slot, or the row ends
+    kMarkTaken,  // the tapped action's click a used up (its area hidden for good)
+    kUseUp,      // item a out of the inventory, or the row ends when it is not held
+    kDiscard,    // item a out of the inventory if held; the row goes on either way
+    kRaise,      // item a's picture state raised by b
+    kMakeRoom,   // with every slot taken, the first held spent item of the kSpent effects after it goes
+    kSpent,      // item a has done its job once action b reaches state c
+    kCountUp,    // action a's state (a counter) one higher
+    kMoveRoom,   // straight to room a
+    kOpenInput,  // the code panel of input a, unless it is solved
+    kClear,      // the stage-clear panel
+    kStop,       // the row ends here
+  };
+  Kind kind;
+  std::int8_t a = -1, b = -1, c = -1;
+};
+
 // What a step may change, for the solver's reasoning about which taps commute. A step made from
 // a bare function is taken to change anything lasting, the tapped action's state and any of its
-// used-up clicks.
+// used-up clicks, and tells no effects (`described` false).
 struct Footprint {
   // False for a step that leaves what lasts as it was: a sound, a chip shown until the next room
   // change, a refusal, a redraw, the selection taken off, a panel opened.
@@ -44,6 +67,8 @@ struct Footprint {
   bool writes_tapped_state = true;   // the tapped action's lasting state
   int sets_tapped_bit = kAnyBit;     // a used-up click of the tapped action: its number, kNoBit or kAnyBit
   std::int8_t writes_state_of = -1;  // another action's state (a counter), or -1
+  bool described = false;            // `effects` is all the step does to what lasts and is shown
+  std::vector<Effect> effects;
   static constexpr int kNoBit = -1;
   static constexpr int kAnyBit = -2;
 };
@@ -63,8 +88,22 @@ class Step {
 };
 using Steps = std::vector<Step>;
 
+// One test of a row's condition, in value terms, for the solver's reasoning.
+struct Atom {
+  enum class Kind : std::uint8_t {
+    kSelected,     // item a held and selected
+    kItemState,    // item a held, in picture state b
+    kHeld,         // item a held
+    kSolved,       // input a solved
+    kActionState,  // action a's state is exactly b
+    kBitSet,       // the tapped action's click a used up
+  };
+  Kind kind;
+  std::int8_t a = -1, b = -1;
+};
+
 // A row's condition; conditions combine with &&. It knows the code inputs and the tapped
-// action's used-up clicks it reads.
+// action's used-up clicks it reads, and, made by the functions below, every test it makes.
 class Condition {
  public:
   explicit Condition(std::function<bool(const Tap&)> test, std::vector<std::int8_t> inputs_read = {},
@@ -77,12 +116,22 @@ class Condition {
   // True for the table's "none" and "otherwise", which hold whatever the state.
   bool holds_always() const { return holds_always_; }
   static Condition holding_always();
+  // The tests it makes, all of which must hold; meaningful only where `described`.
+  const std::vector<Atom>& atoms() const { return atoms_; }
+  bool described() const { return described_; }
+  Condition&& described_as(std::vector<Atom> atoms) && {
+    atoms_ = std::move(atoms);
+    described_ = true;
+    return std::move(*this);
+  }
 
  private:
   std::function<bool(const Tap&)> test_;
   std::vector<std::int8_t> inputs_read_;
   std::vector<int> bits_read_;
   bool holds_always_ = false;
+  std::vector<Atom> atoms_;
+  bool described_ = false;
 };
 
 // --- Steps -------------------------------------------------------------------------------------

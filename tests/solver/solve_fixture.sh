@@ -3,7 +3,8 @@
 # and a second key the fourth, and a door that opens after exactly three birds are free. It must
 # find the way out, report the states where a fourth release has shut the door with the way
 # into them, and its way out must clear the stage when played as a replay from the title.
-# Entering the codes first must find what trying every order finds.
+# Entering the codes first and making the eager steps first must find what trying every order
+# finds.
 #   solve_fixture.sh ESCAPE BUILDER FIXTURE_SRC WORK_DIR
 set -uo pipefail
 bin=$1 builder=$2 src=$3 work=$4
@@ -23,12 +24,14 @@ for cage in 25 26 27 29; do
   [[ $first == *"Act0${cage}_Mask/ActAreaObject/Click01_RI"* ]] || fail "the way in does not release cage $cage"
 done
 
-# Entering the codes first finds the same soft-locked lasting states and the same dead content as
-# the search that tries every order.
+# Entering the codes first and the eager steps first finds the same soft-locked lasting states and
+# the same dead content as the search that tries every order.
 "$bin" --solve Game00 --content "$work/content" --every-order >"$work/every.txt"
 [ $? -eq 1 ] || fail "every order: exit status, expected 1"
 summary() { grep -E '^(soft-locks|dead|zoom view|action never|item never)' "$1" | sed 's/ [0-9]* states (/ (/'; }
 grep -q '^codes entered before any other lasting step' "$work/report.txt" || fail "no code entered first"
+grep -Eq '^eager steps followed alone: [1-9]' "$work/report.txt" || fail "no eager step followed"
+! grep -q 'may miss a way' "$work/report.txt" || fail "an eager step was not sound here"
 diff <(summary "$work/report.txt") <(summary "$work/every.txt") >&2 || fail "codes first and every order differ"
 
 mkdir -p "$work/data"

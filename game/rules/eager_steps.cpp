@@ -1,0 +1,759 @@
+// Eager steps: an over-approximation of what can still happen from a state, one value set per
+// part of the record (no part's values tied to another's), and the tests on it that make a step
+// eager. Every test errs on the side of "not eager".
+#include "game/rules/eager_steps.hpp"
+
+#include <array>
+#include <set>
+
+namespace game::rules {
+
+namespace {
+
+using AK = Atom::Kind;
+using EK = Effect::Kind;
+
+// The values one part of the record can take; `any` once there are too many to list.
+struct Vals {
+  std::set<int> v;
+  bool any = false;
+  bool has(int x) const { return any || v.count(x) > 0; }
+  bool add(int x) {
+    if (has(x)) return false;
+    v.insert(x);
+    if (v.size() > 48) any = true;
+    return true;
+  }
+  bool only(int x) const { return !any && v.size() == 1 && *v.begin() == x; }
+};
+
+constexpr std::uint8_t kCanLack = 1, kCanHave = 2;  // flags of a yes-or-no part: not held, held
+
+}  // namespace
+
+struct EagerSteps::Unit {
+  enum class Kind { kRow, kView, kSolve, kEnterRoom1 };
+  Kind kind = Kind::kRow;
+  int act = -1, click = -1;   // rows and solvings: the tapped area
+  int item = -1, state = -1;  // item view rows: the item shown and its picture state
+  int input = -1;             // solvings: the code
+  int selected = -1;          // the item the row wants held selected, or -1
+  int row = -1;               // the row in its table
+  std::vector<Atom> guard;
+  // The conditions of the rows above it for the same tap that the same selection could meet:
+  // the row runs only while all of them fail.
+  std::vector<std::vector<Atom>> above;
+  std::vector<Effect> effects;
+  bool lasting = false;
+  bool matters = false;  // lasting, or it shows a chip, changes the room or opens a panel
+  bool once = false;     // after it has run it can never run again (for counting)
+};
+
+struct EagerSteps::Env {
+  std::array<Vals, 50> act;
+  std::array<std::uint32_t, 50> bits_now{};  // used-up clicks now (they are never given back)
+  std::array<std::uint32_t, 50> bits_may{};  // and those that may still be used up
+  std::array<std::uint8_t, 20> held{};
+  std::array<Vals, 20> state;
+  std::array<std::uint8_t, 20> unsolved{};  // kCanLack: may stay unsolved, kCanHave: may be solved
+  std::array<std::set<int>, 50> counted;    // the once-only counting steps that may raise action m
+  std::array<int, 50> base_max{};           // action m's highest value other than by counting
+  bool room_inert = false;                  // the inventory is never full: make_room does nothing
+  int holdable() const {
+    int n = 0;
+    for (std::uint8_t h : held) n += (h & kCanHave) ? 1 : 0;
+    return n;
+  }
+};
+
+EagerSteps::EagerSteps(const Rules& rules, const ItemViewRules& item_view_rules, SceneClicks scene)
+    : scene_(std::move(scene)) {
+  auto described = [&](const Condition& c, const Steps& steps, Unit& u) {
+    if (!c.described()) usable_ = false;
+    u.guard = c.atoms();
+    for (const Atom& a : u.guard)
+      if (a.kind == AK::kSelected) u.selected = a.a;
+    for (const Step& s : steps) {
+      const Footprint& f = s.footprint();
+      if (!f.described) usable_ = false;
+      u.lasting = u.lasting || f.lasting;
+      u.effects.insert(u.effects.end(), f.effects.begin(), f.effects.end());
+    }
+    // A panel that a row opens matters through the solving of its code, a unit of its own.
+    u.matters = u.lasting;
+    for (const Effect& e : u.effects)
+      if (e.kind == EK::kShowChip || e.kind == EK::kMoveRoom) u.matters = true;
+  };
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    const Rule& r = rules[i];
+    Unit u;
+    u.act = r.act;
+    u.click = r.click;
+    u.row = static_cast<int>(i);
+    described(r.when, r.steps, u);
+    if (!scene_.chips.count({r.act, r.click})) continue;
+    bool shadowed = false;
+    for (std::size_t j = 0; j < i; ++j) {
+      const Rule& above = rules[j];
+      if (above.act != r.act || above.click != r.click) continue;
+      if (above.when.holds_always()) shadowed = true;
+      bool other_item = false;
+      for (const Atom& a : above.when.atoms())
+        if (a.kind == AK::kSelected && a.a != u.selected) other_item = true;
+      if (!other_item) u.above.push_back(above.when.atoms());
+    }
+    if (shadowed) continue;  // a row below one that always holds never runs
+    int opens = -1;
+    for (const Effect& e : u.effects)
+      if (e.kind == EK::kOpenInput) opens = e.a;
+    units_.push_back(u);
+    if (opens >= 0 && scene_.answered.count(opens)) {
+      Unit s = u;
+      s.kind = Unit::Kind::kSolve;
+      s.input = opens;
+      s.effects.clear();
+      s.lasting = s.matters = true;
+      units_.push_back(std::move(s));
+    }
+  }
+  std::set<std::pair<int, int>> seen_views;
+  for (std::size_t i = 0; i < item_view_rules.size(); ++i) {
+    const ItemViewRule& r = item_view_rules[i];
+    Unit u;
+    u.kind = Unit::Kind::kView;
+    u.item = r.item;
+    u.state = r.state;
+    u.row = static_cast<int>(i);
+    described(r.when, r.steps, u);
+    // Only the first row of a picture state is ever looked at.
+    if (seen_views.insert({r.item, r.state}).second) units_.push_back(std::move(u));
+  }
+  for (const Unit& u : units_)
+    for (const Effect& e : u.effects) makes_room_ = makes_room_ || e.kind == EK::kMakeRoom;
+  Unit enter;
+  enter.kind = Unit::Kind::kEnterRoom1;
+  enter.act = 44;
+  enter.lasting = enter.matters = true;
+  units_.push_back(std::move(enter));
+
+  // The chips an action can show while its state is s: s, and what the areas on a chip shown
+  // show in turn.
+  auto shows = [&](int act, int click, const std::set<int>& chips) {
+    auto it = scene_.chips.find({act, click});
+    if (it == scene_.chips.end()) return false;
+    for (int c : it->second)
+      if (chips.count(c)) return true;
+    return false;
+  };
+  std::set<int> acts;
+  for (const Unit& u : units_)
+    if (u.kind == Unit::Kind::kRow) acts.insert(u.act);
+  for (int act : acts)
+    for (int s = 0; s < 64; ++s) {
+      std::set<int> chips{s};
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (const Unit& u : units_)
+          if (u.kind == Unit::Kind::kRow && u.act == act && shows(act, u.click, chips))
+            for (const Effect& e : u.effects)
+              if (e.kind == EK::kShowChip) grew = chips.insert(e.a).second || grew;
+      }
+      chips_from_[{act, s}] = std::vector<int>(chips.begin(), chips.end());
+    }
+
+  // A counting step runs once when it hides its own area or leaves its action in states from
+  // which that area never shows again (only the action's own rows move its state).
+  std::set<int> moved_from_outside{44};
+  for (const Unit& u : units_)
+    for (const Effect& e : u.effects)
+      if (e.kind == EK::kCountUp) moved_from_outside.insert(e.a);
+  for (Unit& u : units_) {
+    if (u.kind != Unit::Kind::kRow) continue;
+    for (const Effect& e : u.effects) {
+      if (e.kind == EK::kMarkTaken && e.a == u.click) u.once = true;
+      if (e.kind == EK::kSetState && e.a < 0) u.once = true;
+      if (e.kind != EK::kSetState || e.a < 0 || moved_from_outside.count(u.act)) continue;
+      std::set<int> reach{e.a};
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (const Unit& o : units_)
+          if (o.kind == Unit::Kind::kRow && o.act == u.act)
+            for (int s : std::set<int>(reach))
+              if (s >= 0 && s < 64 &&
+                  shows(u.act, o.click, {chips_from_[{u.act, s}].begin(), chips_from_[{u.act, s}].end()}))
+                for (const Effect& f : o.effects)
+                  if (f.kind == EK::kSetState) grew = reach.insert(f.a).second || grew;
+      }
+      bool again = false;
+      for (int s : reach)
+        if (s >= 0 && s < 64) {
+          const std::vector<int>& c = chips_from_[{u.act, s}];
+          if (shows(u.act, u.click, {c.begin(), c.end()})) again = true;
+        }
+      if (!again) u.once = true;
+    }
+  }
+}
+
+EagerSteps::~EagerSteps() = default;
+
+namespace {
+
+bool visible_from(const std::map<std::pair<int, int>, std::vector<int>>& chips_from, const SceneClicks& scene, int act,
+                  int click, int s) {
+  if (s < 0 || s >= 64) return s >= 0;  // a state the table never shows: assume the area shows
+  auto area = scene.chips.find({act, click});
+  auto from = chips_from.find({act, s});
+  if (area == scene.chips.end() || from == chips_from.end()) return false;
+  for (int c : area->second)
+    for (int d : from->second)
+      if (c == d) return true;
+  return false;
+}
+
+bool atom_holds(const Atom& a, const pu_EscVars& st, int act, int selected) {
+  switch (a.kind) {
+    case AK::kSelected: return selected == a.a && st.itemsvs.at(static_cast<std::size_t>(a.a)).sts >= 0;
+    case AK::kItemState: return st.itemsvs.at(static_cast<std::size_t>(a.a)).sts == a.b;
+    case AK::kHeld: return st.itemsvs.at(static_cast<std::size_t>(a.a)).sts >= 0;
+    case AK::kSolved: return st.inputsvs.at(static_cast<std::size_t>(a.a)).sts < 0;
+    case AK::kActionState: return st.actsvs.at(static_cast<std::size_t>(a.a)).sts == a.b;
+    case AK::kBitSet: return act >= 0 && ((st.actsvs.at(static_cast<std::size_t>(act)).click_bit_sts >> a.a) & 1) != 0;
+  }
+  return false;
+}
+
+bool all_hold(const std::vector<Atom>& atoms, const pu_EscVars& st, int act, int selected) {
+  for (const Atom& a : atoms)
+    if (!atom_holds(a, st, act, selected)) return false;
+  return true;
+}
+
+}  // namespace
+
+// Whether the area of a row shows while its action is in state s, the chips that the action's
+// lids show counted only where `opens` says their row runs.
+template <class Opens>
+bool EagerSteps::shows_with(const Unit& u, int s, Opens opens) const {
+  if (s < 0) return false;
+  auto area = scene_.chips.find({u.act, u.click});
+  if (area == scene_.chips.end()) return false;
+  std::set<int> chips{s};
+  auto on = [&](const Unit& o) {
+    auto it = scene_.chips.find({o.act, o.click});
+    if (it == scene_.chips.end()) return false;
+    for (int c : it->second)
+      if (chips.count(c)) return true;
+    return false;
+  };
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const Unit& o : units_)
+      if (o.kind == Unit::Kind::kRow && o.act == u.act && on(o) && opens(o))
+        for (const Effect& e : o.effects)
+          if (e.kind == EK::kShowChip) grew = chips.insert(e.a).second || grew;
+  }
+  for (int c : area->second)
+    if (chips.count(c)) return true;
+  return false;
+}
+
+bool EagerSteps::enabled_now(const Unit& u, const pu_EscVars& st, int selected) const {
+  switch (u.kind) {
+    case Unit::Kind::kEnterRoom1: return st.actsvs[44].sts == 1;
+    case Unit::Kind::kView: {
+      const int s = st.itemsvs.at(static_cast<std::size_t>(u.item)).sts;
+      return s >= 0 && s == u.state && all_hold(u.guard, st, -1, selected);
+    }
+    case Unit::Kind::kRow:
+    case Unit::Kind::kSolve: {
+      const actsVars& a = st.actsvs.at(static_cast<std::size_t>(u.act));
+      auto runs_now = [&](const Unit& o) {
+        if (!all_hold(o.guard, st, o.act, o.selected)) return false;
+        for (const auto& above : o.above)
+          if (all_hold(above, st, o.act, o.selected)) return false;
+        return true;
+      };
+      if (!shows_with(u, a.sts, runs_now)) return false;
+      if ((a.click_bit_sts >> u.click) & 1) return false;
+      if (!all_hold(u.guard, st, u.act, selected)) return false;
+      for (const auto& above : u.above)
+        if (all_hold(above, st, u.act, selected)) return false;
+      return u.kind == Unit::Kind::kRow || st.inputsvs.at(static_cast<std::size_t>(u.input)).sts >= 0;
+    }
+  }
+  return false;
+}
+
+bool EagerSteps::possible(const Unit& u, const Env& e) const {
+  auto atom_can = [&](const Atom& a) {
+    switch (a.kind) {
+      case AK::kSelected:
+      case AK::kHeld: return (e.held[static_cast<std::size_t>(a.a)] & kCanHave) != 0;
+      case AK::kItemState:
+        return (e.held[static_cast<std::size_t>(a.a)] & kCanHave) && e.state[static_cast<std::size_t>(a.a)].has(a.b);
+      case AK::kSolved: return (e.unsolved[static_cast<std::size_t>(a.a)] & kCanHave) != 0;
+      case AK::kActionState: return e.act[static_cast<std::size_t>(a.a)].has(a.b);
+      case AK::kBitSet:
+        return u.act >= 0 &&
+               (((e.bits_now[static_cast<std::size_t>(u.act)] | e.bits_may[static_cast<std::size_t>(u.act)]) >> a.a) &
+                1);
+    }
+    return false;
+  };
+  for (const Atom& a : u.guard)
+    if (!atom_can(a)) return false;
+  switch (u.kind) {
+    case Unit::Kind::kEnterRoom1: return e.act[44].has(1);
+    case Unit::Kind::kView:
+      return (e.held[static_cast<std::size_t>(u.item)] & kCanHave) &&
+             e.state[static_cast<std::size_t>(u.item)].has(u.state);
+    case Unit::Kind::kRow:
+    case Unit::Kind::kSolve: {
+      const Vals& s = e.act[static_cast<std::size_t>(u.act)];
+      bool shows = s.any;
+      for (int v : s.v) shows = shows || visible_from(chips_from_, scene_, u.act, u.click, v);
+      if (!shows || ((e.bits_now[static_cast<std::size_t>(u.act)] >> u.click) & 1)) return false;
+      return u.kind == Unit::Kind::kRow || (e.unsolved[static_cast<std::size_t>(u.input)] & kCanLack);
+    }
+  }
+  return false;
+}
+
+void EagerSteps::apply(const Unit& u, Env& e) const {
+  const std::size_t act = static_cast<std::size_t>(u.act < 0 ? 0 : u.act);
+  if (u.kind == Unit::Kind::kSolve) {
+    e.unsolved[static_cast<std::size_t>(u.input)] |= kCanHave;
+    e.bits_may[act] |= std::uint32_t{1} << u.click;
+    return;
+  }
+  if (u.kind == Unit::Kind::kEnterRoom1) {
+    e.act[44].add(2);
+    e.base_max[44] = std::max(e.base_max[44], 2);
+    return;
+  }
+  int pinned_item = u.kind == Unit::Kind::kView ? u.item : -1, pinned_state = u.state;
+  for (const Atom& a : u.guard)
+    if (a.kind == AK::kItemState) pinned_item = a.a, pinned_state = a.b;
+  for (std::size_t i = 0; i < u.effects.size(); ++i) {
+    const Effect& f = u.effects[i];
+    const std::size_t n = static_cast<std::size_t>(f.a < 0 ? 0 : f.a);
+    switch (f.kind) {
+      case EK::kSetState:
+        e.act[act].add(f.a);
+        e.base_max[act] = std::max(e.base_max[act], static_cast<int>(f.a));
+        break;
+      case EK::kGain:
+        e.held[n] |= kCanHave;
+        e.state[n].add(0);
+        break;
+      case EK::kMarkTaken: e.bits_may[act] |= std::uint32_t{1} << f.a; break;
+      case EK::kUseUp:
+      case EK::kDiscard: e.held[n] |= kCanLack; break;
+      case EK::kRaise:
+        if (pinned_item == f.a) {
+          e.state[n].add(pinned_state + f.b);
+        } else {
+          for (int v : std::set<int>(e.state[n].v)) e.state[n].add(v + f.b);
+          if (e.state[n].v.size() > 1) e.state[n].any = true;  // raised again and again
+        }
+        break;
+      case EK::kSpent: {
+        if (e.room_inert) break;
+        const Vals& s = e.act[static_cast<std::size_t>(f.b)];
+        bool done = s.any;
+        for (int v : s.v) done = done || v >= f.c;
+        if (done && (e.held[n] & kCanHave)) e.held[n] |= kCanLack;
+        break;
+      }
+      case EK::kCountUp: {
+        Vals& c = e.act[n];
+        if (!u.once) {
+          c.any = true;
+          break;
+        }
+        e.counted[n].insert(u.row);
+        const int top = e.base_max[n] + static_cast<int>(e.counted[n].size());
+        for (int v : std::set<int>(c.v))
+          if (v + 1 <= top) c.add(v + 1);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+EagerSteps::Env EagerSteps::reach(const pu_EscVars& st, int excluded) const {
+  Env start;
+  for (std::size_t m = 0; m < 50; ++m) {
+    start.act[m].add(st.actsvs[m].sts);
+    start.base_max[m] = st.actsvs[m].sts;
+    start.bits_now[m] = static_cast<std::uint32_t>(st.actsvs[m].click_bit_sts);
+  }
+  for (std::size_t n = 0; n < 20; ++n) {
+    const int s = st.itemsvs[n].sts;
+    start.held[n] = s >= 0 ? kCanHave : kCanLack;
+    if (s >= 0) start.state[n].add(s);
+    start.unsolved[n] = st.inputsvs[n].sts < 0 ? kCanHave : kCanLack;
+  }
+  auto run = [&](Env e) {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (std::size_t i = 0; i < units_.size(); ++i) {
+        const Unit& u = units_[i];
+        if (static_cast<int>(i) == excluded || !u.matters || !possible(u, e)) continue;
+        Env before = e;
+        apply(u, e);
+        // Vals compare by their sets; the rest by value.
+        for (std::size_t m = 0; m < 50 && !changed; ++m)
+          changed = e.act[m].v != before.act[m].v || e.act[m].any != before.act[m].any ||
+                    e.bits_may[m] != before.bits_may[m] || e.counted[m] != before.counted[m];
+        for (std::size_t n = 0; n < 20 && !changed; ++n)
+          changed = e.held[n] != before.held[n] || e.state[n].v != before.state[n].v ||
+                    e.state[n].any != before.state[n].any || e.unsolved[n] != before.unsolved[n];
+      }
+    }
+    return e;
+  };
+  Env e = run(start);
+  // A make_room acts only on a full inventory. No more items than the slots less one can ever be
+  // held at once when fewer than that may be held at all; making room only lets go of items, so
+  // the count holds with it and the search is run again without it.
+  if (e.holdable() <= scene_.slots - 1) {
+    start.room_inert = true;
+    e = run(start);
+  }
+  return e;
+}
+
+bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
+  const Unit& a = units_[static_cast<std::size_t>(ai)];
+  const Env without = reach(st, ai);  // every way from here on which `a` is not made
+  const Env all = reach(st, -1);
+  // Every item that is not held finds a slot when taken: the items held at any time are among
+  // those that may be held at all, less the one taken.
+  const bool gets_safe = all.holdable() <= scene_.slots;
+  const bool room_inert = all.room_inert;
+  const bool inventory_free = gets_safe && (room_inert || !makes_room_);
+
+  // What `a` reads must be the same on every way without it: so it stays possible and does the
+  // same wherever it is made.
+  auto held_only = [&](int n, std::uint8_t flag) { return without.held[static_cast<std::size_t>(n)] == flag; };
+  auto surely = [&](const Atom& x, int act) {
+    switch (x.kind) {
+      case AK::kSelected:
+      case AK::kHeld: return held_only(x.a, kCanHave);
+      case AK::kItemState: return held_only(x.a, kCanHave) && without.state[static_cast<std::size_t>(x.a)].only(x.b);
+      case AK::kSolved: return without.unsolved[static_cast<std::size_t>(x.a)] == kCanHave;
+      case AK::kActionState: return without.act[static_cast<std::size_t>(x.a)].only(x.b);
+      case AK::kBitSet: return act >= 0 && ((without.bits_now[static_cast<std::size_t>(act)] >> x.a) & 1);
+    }
+    return false;
+  };
+  auto surely_not = [&](const Atom& x, int act) {
+    switch (x.kind) {
+      case AK::kSelected:
+      case AK::kHeld:
+      case AK::kItemState:
+        return held_only(x.a, kCanLack) || (x.kind == AK::kItemState && held_only(x.a, kCanHave) &&
+                                            !without.state[static_cast<std::size_t>(x.a)].has(x.b));
+      case AK::kSolved: return without.unsolved[static_cast<std::size_t>(x.a)] == kCanLack;
+      case AK::kActionState: return !without.act[static_cast<std::size_t>(x.a)].has(x.b);
+      case AK::kBitSet:
+        return act >= 0 &&
+               !(((without.bits_now[static_cast<std::size_t>(act)] | without.bits_may[static_cast<std::size_t>(act)]) >>
+                  x.a) &
+                 1);
+    }
+    return false;
+  };
+  for (const Atom& x : a.guard)
+    if (!surely(x, a.act)) return false;
+  for (const auto& above : a.above) {
+    bool fails = false;
+    for (const Atom& x : above) fails = fails || surely_not(x, a.act);
+    if (!fails) return false;
+  }
+  switch (a.kind) {
+    case Unit::Kind::kEnterRoom1:
+      if (!without.act[44].only(1)) return false;
+      break;
+    case Unit::Kind::kView:
+      if (!held_only(a.item, kCanHave) || !without.state[static_cast<std::size_t>(a.item)].only(a.state)) return false;
+      break;
+    case Unit::Kind::kRow:
+    case Unit::Kind::kSolve: {
+      // Its area shows on every way without it, through lids whose rows surely run.
+      auto runs_surely = [&](const Unit& o) {
+        for (const Atom& x : o.guard)
+          if (!surely(x, o.act)) return false;
+        for (const auto& above : o.above) {
+          bool fails = false;
+          for (const Atom& x : above) fails = fails || surely_not(x, o.act);
+          if (!fails) return false;
+        }
+        return true;
+      };
+      const Vals& s = without.act[static_cast<std::size_t>(a.act)];
+      if (s.any) return false;
+      for (int v : s.v)
+        if (!shows_with(a, v, runs_surely)) return false;
+      if ((without.bits_may[static_cast<std::size_t>(a.act)] >> a.click) & 1) return false;
+      if (a.kind == Unit::Kind::kSolve && without.unsolved[static_cast<std::size_t>(a.input)] != kCanLack) return false;
+      break;
+    }
+  }
+  bool gains = false, frees = false;
+  for (const Effect& f : a.effects) {
+    switch (f.kind) {
+      case EK::kGain:
+        if (!held_only(f.a, kCanLack) || !gets_safe) return false;
+        gains = true;
+        break;
+      case EK::kUseUp:
+        if (!held_only(f.a, kCanHave)) return false;
+        frees = true;
+        break;
+      case EK::kDiscard:
+        if (!held_only(f.a, kCanHave) && !held_only(f.a, kCanLack)) return false;
+        frees = frees || held_only(f.a, kCanHave);
+        break;
+      case EK::kRaise:
+        if (!held_only(f.a, kCanHave) || without.state[static_cast<std::size_t>(f.a)].any ||
+            without.state[static_cast<std::size_t>(f.a)].v.size() != 1)
+          return false;
+        break;
+      case EK::kMakeRoom:
+        if (!room_inert) return false;
+        break;
+      default: break;
+    }
+  }
+
+  // What `a` writes, as (part, value before, value after); counters are raised, not set.
+  enum class Part { kAct, kBit, kHeld, kState, kSolved };
+  struct Write {
+    Part part;
+    int index, sub, before, after;
+  };
+  std::vector<Write> writes;
+  std::set<int> raised;  // counters it raises
+  const std::size_t aact = static_cast<std::size_t>(a.act < 0 ? 0 : a.act);
+  switch (a.kind) {
+    case Unit::Kind::kEnterRoom1: writes.push_back({Part::kAct, 44, 0, 1, 2}); break;
+    case Unit::Kind::kSolve:
+      writes.push_back({Part::kSolved, a.input, 0, 0, 1});
+      writes.push_back({Part::kBit, a.act, a.click, 0, 1});
+      break;
+    default: {
+      std::map<int, int> state_after;
+      for (const Effect& f : a.effects) {
+        const std::size_t n = static_cast<std::size_t>(f.a < 0 ? 0 : f.a);
+        switch (f.kind) {
+          case EK::kSetState: writes.push_back({Part::kAct, a.act, 0, st.actsvs[aact].sts, f.a}); break;
+          case EK::kMarkTaken: writes.push_back({Part::kBit, a.act, f.a, 0, 1}); break;
+          case EK::kGain:
+            writes.push_back({Part::kHeld, f.a, 0, 0, 1});
+            writes.push_back({Part::kState, f.a, 0, -1, 0});
+            break;
+          case EK::kUseUp:
+          case EK::kDiscard:
+            if (st.itemsvs[n].sts >= 0) writes.push_back({Part::kHeld, f.a, 0, 1, 0});
+            break;
+          case EK::kRaise: {
+            const int was = state_after.count(f.a) ? state_after[f.a] : st.itemsvs[n].sts;
+            state_after[f.a] = was + f.b;
+            writes.push_back({Part::kState, f.a, 0, was, was + f.b});
+            break;
+          }
+          case EK::kCountUp: raised.insert(f.a); break;
+          default: break;
+        }
+      }
+    }
+  }
+  auto writes_part = [&](Part p, int index, int sub = 0) {
+    for (const Write& w : writes)
+      if (w.part == p && w.index == index && (p != Part::kBit || w.sub == sub)) return &w;
+    return static_cast<const Write*>(nullptr);
+  };
+
+  for (std::size_t bi = 0; bi < units_.size(); ++bi) {
+    const Unit& b = units_[bi];
+    if (static_cast<int>(bi) == ai || !b.matters || !possible(b, without)) continue;
+    // Both may change the same part: the order would tell (counting up and using up clicks
+    // commute).
+    if (b.kind == Unit::Kind::kEnterRoom1 && (writes_part(Part::kAct, 44) || raised.count(44))) return false;
+    if (b.kind == Unit::Kind::kSolve && writes_part(Part::kSolved, b.input)) return false;
+    for (const Effect& f : b.effects) {
+      switch (f.kind) {
+        case EK::kSetState:
+          if (writes_part(Part::kAct, b.act) || raised.count(b.act)) return false;
+          break;
+        case EK::kCountUp:
+          if (writes_part(Part::kAct, f.a)) return false;
+          break;
+        case EK::kGain:
+          if (writes_part(Part::kHeld, f.a) || writes_part(Part::kState, f.a)) return false;
+          break;
+        case EK::kUseUp:
+        case EK::kDiscard:
+          if (writes_part(Part::kHeld, f.a)) return false;
+          break;
+        case EK::kRaise:
+          if (writes_part(Part::kState, f.a) || writes_part(Part::kHeld, f.a)) return false;
+          break;
+        case EK::kSpent:
+          if (!without.room_inert && writes_part(Part::kHeld, f.a)) return false;
+          break;
+        default: break;
+      }
+    }
+    // What `a` writes must not change what b reads: nothing else writes those parts on a way
+    // without `a`, so b reads there the value `a` found.
+    auto flips_act = [&](int m, auto pred) {
+      if (const Write* w = writes_part(Part::kAct, m)) return pred(w->before) != pred(w->after);
+      if (raised.count(m)) {
+        const Vals& c = without.act[static_cast<std::size_t>(m)];
+        if (c.any) return true;
+        for (int v : c.v)
+          if (pred(v) != pred(v + 1)) return true;
+      }
+      return false;
+    };
+    auto flips_held = [&](int n) { return writes_part(Part::kHeld, n) != nullptr; };
+    auto flips_state = [&](int n, int v) {
+      const Write* w = writes_part(Part::kState, n);
+      return w && ((w->before == v) != (w->after == v));
+    };
+    auto flips = [&](const Atom& x) {
+      switch (x.kind) {
+        case AK::kSelected:
+        case AK::kHeld: return flips_held(x.a);
+        case AK::kItemState: return flips_held(x.a) || flips_state(x.a, x.b);
+        case AK::kSolved: return writes_part(Part::kSolved, x.a) != nullptr;
+        case AK::kActionState: return flips_act(x.a, [&](int v) { return v == x.b; });
+        case AK::kBitSet: return b.act >= 0 && writes_part(Part::kBit, b.act, x.a) != nullptr;
+      }
+      return true;
+    };
+    for (const Atom& x : b.guard)
+      if (flips(x)) return false;
+    for (const auto& above : b.above)
+      for (const Atom& x : above)
+        if (flips(x)) return false;
+    switch (b.kind) {
+      case Unit::Kind::kEnterRoom1:
+        if (flips_act(44, [](int v) { return v == 1; })) return false;
+        break;
+      case Unit::Kind::kView:
+        if (flips_held(b.item) || writes_part(Part::kState, b.item)) return false;
+        break;
+      case Unit::Kind::kRow:
+      case Unit::Kind::kSolve: {
+        const int bact = b.act, bclick = b.click;
+        if (flips_act(bact, [&](int v) { return visible_from(chips_from_, scene_, bact, bclick, v); })) return false;
+        if (writes_part(Part::kBit, bact, bclick)) return false;
+        if (b.kind == Unit::Kind::kSolve && writes_part(Part::kSolved, b.input)) return false;
+        break;
+      }
+    }
+    bool lasting_before = false;
+    for (const Effect& f : b.effects) {
+      switch (f.kind) {
+        case EK::kGain:
+          if (flips_held(f.a) || writes_part(Part::kState, f.a)) return false;
+          // A fuller inventory may make the take fail; an emptier one may let a take succeed
+          // that failed, which changed nothing lasting unless the row changed something before.
+          if (!inventory_free && (gains || (frees && lasting_before))) return false;
+          break;
+        case EK::kUseUp:
+        case EK::kDiscard:
+          if (flips_held(f.a)) return false;
+          break;
+        case EK::kRaise:
+          if (flips_held(f.a) || writes_part(Part::kState, f.a)) return false;
+          break;
+        case EK::kMakeRoom:
+          if (!inventory_free && (gains || frees)) return false;
+          break;
+        case EK::kSpent:
+          if (!without.room_inert && (flips_held(f.a) || flips_act(f.b, [&](int v) { return v >= f.c; }))) return false;
+          break;
+        default: break;
+      }
+      if (f.kind == EK::kSetState || f.kind == EK::kMarkTaken || f.kind == EK::kDiscard || f.kind == EK::kRaise ||
+          f.kind == EK::kCountUp || f.kind == EK::kMakeRoom)
+        lasting_before = true;
+    }
+  }
+  return true;
+}
+
+int EagerSteps::eager_at(const pu_EscVars& st) const {
+  if (!usable_) return -1;
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (const actsVars& a : st.actsvs) {
+    mix(static_cast<std::uint8_t>(a.sts));
+    mix(static_cast<std::uint32_t>(a.click_bit_sts));
+  }
+  for (const itemsVars& i : st.itemsvs) mix(static_cast<std::uint8_t>(i.sts));
+  for (const inputsVars& i : st.inputsvs) mix(i.sts < 0 ? 1 : 0);
+  auto it = cache_.find(h);
+  if (it != cache_.end()) return it->second;
+  int found = -1;
+  for (std::size_t i = 0; i < units_.size() && found < 0; ++i) {
+    const Unit& u = units_[i];
+    if (!u.lasting) continue;
+    if (!enabled_now(u, st, u.selected)) continue;
+    if (eager(static_cast<int>(i), st)) found = static_cast<int>(i);
+  }
+  cache_.emplace(h, found);
+  return found;
+}
+
+int EagerSteps::step_of_tap(const pu_EscVars& st, int act, int click, int selected, bool answered) const {
+  if (act < 0 || act >= 50 || st.actsvs[static_cast<std::size_t>(act)].sts < 0) return -1;
+  for (std::size_t i = 0; i < units_.size(); ++i) {
+    const Unit& u = units_[i];
+    if (u.kind != Unit::Kind::kRow || u.act != act || u.click != click) continue;
+    if (!all_hold(u.guard, st, act, selected)) continue;
+    if (!answered) return static_cast<int>(i);
+    // The solving comes right after its row.
+    if (i + 1 < units_.size() && units_[i + 1].kind == Unit::Kind::kSolve && units_[i + 1].row == u.row)
+      return static_cast<int>(i + 1);
+    return -1;
+  }
+  return -1;
+}
+
+int EagerSteps::step_of_view(const pu_EscVars& st, int item, int selected) const {
+  if (item < 0 || item >= 20) return -1;
+  const int s = st.itemsvs[static_cast<std::size_t>(item)].sts;
+  for (std::size_t i = 0; i < units_.size(); ++i) {
+    const Unit& u = units_[i];
+    if (u.kind == Unit::Kind::kView && u.item == item && u.state == s)
+      return all_hold(u.guard, st, -1, selected) ? static_cast<int>(i) : -1;
+  }
+  return -1;
+}
+
+int EagerSteps::step_of_entering(const pu_EscVars& st, int room) const {
+  if (room != 1 || st.actsvs[44].sts != 1) return -1;
+  return static_cast<int>(units_.size()) - 1;
+}
+
+std::string EagerSteps::name(int step) const {
+  if (step < 0 || static_cast<std::size_t>(step) >= units_.size()) return "none";
+  const Unit& u = units_[static_cast<std::size_t>(step)];
+  switch (u.kind) {
+    case Unit::Kind::kEnterRoom1: return "entering room 1";
+    case Unit::Kind::kView: return "view " + std::to_string(u.item) + "/" + std::to_string(u.state);
+    case Unit::Kind::kSolve: return "code " + std::to_string(u.input);
+    case Unit::Kind::kRow: break;
+  }
+  return "act " + std::to_string(u.act) + " click " + std::to_string(u.click) + " row " + std::to_string(u.row);
+}
+
+}  // namespace game::rules
