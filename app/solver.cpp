@@ -1058,6 +1058,16 @@ game::rules::SceneClicks Solver::scene_clicks() {
           out.chips[{act, t.click}].push_back(chip);
     }
   }
+  // The room of each action: the one in which its window is in sight.
+  const engine::Vec2 screen = World::get().screen_size();
+  for (std::size_t r = 0; r < st.roomsvs.size(); ++r) {
+    mgr_->pu_Esc_RoomMove(static_cast<std::int8_t>(r));
+    for (auto& [act, window] : windows_)
+      if (!out.room_of_act.count(act) &&
+          !engine::ui::visible_rect(*window).intersect({0, 0, screen.x, screen.y}).empty())
+        out.room_of_act[act] = static_cast<int>(r);
+  }
+  out.joined_rooms = joined_rooms_;
   note_dirty(capture());
   restore(at_start);
   chips_ = out.chips;
@@ -1091,6 +1101,7 @@ bool Solver::check_eager(const std::vector<Node>& nodes, std::size_t left) const
   std::vector<int> todo;
   std::vector<bool> gets_there(nodes.size(), false);
   std::map<std::uint64_t, std::set<std::uint64_t>> leads_to;
+  std::map<std::uint64_t, int> eager_of;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Node& n = nodes[i];
     if (n.eager < 0) continue;
@@ -1101,7 +1112,10 @@ bool Solver::check_eager(const std::vector<Node>& nodes, std::size_t left) const
       if (e.eager) {
         if (!gets_there[i]) todo.push_back(static_cast<int>(i));
         gets_there[i] = true;
-        if (!to.goal) leads_to[n.progress].insert(to.progress);
+        if (!to.goal) {
+          leads_to[n.progress].insert(to.progress);
+          eager_of[n.progress] = n.eager;
+        }
       } else if (to.progress == n.progress && to.eager == n.eager) {
         walked_from[static_cast<std::size_t>(e.to)].push_back(static_cast<int>(i));
       }
@@ -1147,7 +1161,13 @@ bool Solver::check_eager(const std::vector<Node>& nodes, std::size_t left) const
       }
       const std::uint64_t to = *it++;
       if (colour[to] == 1) {
-        std::printf("eager steps lead round in a circle: the eager steps may miss a way\n");
+        std::string steps;
+        bool on = false;
+        for (auto& [k, i] : path) {
+          on = on || k == to;
+          if (on) steps += (steps.empty() ? "" : ", ") + eager_->name(eager_of[k]);
+        }
+        std::printf("eager steps lead round in a circle (%s): the eager steps may miss a way\n", steps.c_str());
         return false;
       }
       if (colour[to] == 0) {
@@ -1416,6 +1436,8 @@ int Solver::run() {
         // after it: see the README for why no shortest way and no soft-lock is lost.
         main.effect_seen = true;
         const Snapshot shown = std::move(now);
+        // Each tap after it starts from it again: what it moved must be put back each time.
+        note_dirty(shown);
         const std::string shown_key = encode(shown);
         std::vector<Move> follow = moves();
         bool first = true;

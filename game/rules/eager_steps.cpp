@@ -76,9 +76,13 @@ EagerSteps::EagerSteps(const Rules& rules, const ItemViewRules& item_view_rules,
     for (const Step& s : steps) {
       const Footprint& f = s.footprint();
       if (!f.described) usable_ = false;
-      u.lasting = u.lasting || f.lasting;
       u.effects.insert(u.effects.end(), f.effects.begin(), f.effects.end());
     }
+    // Lasting by what its effects write (a move to another room is where the player stands).
+    for (const Effect& e : u.effects)
+      if (e.kind != EK::kShowChip && e.kind != EK::kMoveRoom && e.kind != EK::kOpenInput && e.kind != EK::kStop &&
+          e.kind != EK::kSpent)
+        u.lasting = true;
     // A panel that a row opens matters through the solving of its code, a unit of its own.
     u.matters = u.lasting;
     for (const Effect& e : u.effects)
@@ -258,7 +262,39 @@ bool EagerSteps::shows_with(const Unit& u, int s, Opens opens) const {
   return false;
 }
 
+template <class Runs>
+bool EagerSteps::within_reach(const Unit& u, Runs runs) const {
+  if (u.kind == Unit::Kind::kView) return true;  // the inventory is at hand everywhere
+  const int act = u.kind == Unit::Kind::kEnterRoom1 ? -1 : u.act;
+  int room = 1;
+  if (act >= 0) {
+    auto it = scene_.room_of_act.find(act);
+    if (it == scene_.room_of_act.end()) return false;
+    room = it->second;
+  }
+  if (scene_.joined_rooms.count(room)) return true;
+  for (const Unit& o : units_) {
+    if (o.kind != Unit::Kind::kRow) continue;
+    auto where = scene_.room_of_act.find(o.act);
+    if (where == scene_.room_of_act.end() || !scene_.joined_rooms.count(where->second)) continue;
+    for (const Effect& e : o.effects)
+      if (e.kind == EK::kMoveRoom && e.a == room && runs(o)) return true;
+  }
+  return false;
+}
+
 bool EagerSteps::enabled_now(const Unit& u, const pu_EscVars& st, int selected) const {
+  auto runs_now = [&](const Unit& o) {
+    if (!all_hold(o.guard, st, o.act, o.selected)) return false;
+    for (const auto& above : o.above)
+      if (all_hold(above, st, o.act, o.selected)) return false;
+    return true;
+  };
+  auto leads_there = [&](const Unit& o) {
+    return runs_now(o) && shows_with(o, st.actsvs.at(static_cast<std::size_t>(o.act)).sts, runs_now) &&
+           !((st.actsvs.at(static_cast<std::size_t>(o.act)).click_bit_sts >> o.click) & 1);
+  };
+  if (!within_reach(u, leads_there)) return false;
   switch (u.kind) {
     case Unit::Kind::kEnterRoom1: return st.actsvs[44].sts == 1;
     case Unit::Kind::kView: {
@@ -268,12 +304,6 @@ bool EagerSteps::enabled_now(const Unit& u, const pu_EscVars& st, int selected) 
     case Unit::Kind::kRow:
     case Unit::Kind::kSolve: {
       const actsVars& a = st.actsvs.at(static_cast<std::size_t>(u.act));
-      auto runs_now = [&](const Unit& o) {
-        if (!all_hold(o.guard, st, o.act, o.selected)) return false;
-        for (const auto& above : o.above)
-          if (all_hold(above, st, o.act, o.selected)) return false;
-        return true;
-      };
       if (!shows_with(u, a.sts, runs_now)) return false;
       if ((a.click_bit_sts >> u.click) & 1) return false;
       if (!all_hold(u.guard, st, u.act, selected)) return false;
@@ -502,6 +532,29 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
       if (a.kind == Unit::Kind::kSolve && without.unsolved[static_cast<std::size_t>(a.input)] != kCanLack) return false;
       break;
     }
+  }
+  // And the player can get to it on every way without it.
+  {
+    auto runs_surely = [&](const Unit& o) {
+      for (const Atom& x : o.guard)
+        if (!surely(x, o.act)) return false;
+      for (const auto& above : o.above) {
+        bool fails = false;
+        for (const Atom& x : above) fails = fails || surely_not(x, o.act);
+        if (!fails) return false;
+      }
+      return true;
+    };
+    auto leads_surely = [&](const Unit& o) {
+      const Vals& s = without.act[static_cast<std::size_t>(o.act)];
+      if (s.any || !runs_surely(o) || ((without.bits_may[static_cast<std::size_t>(o.act)] >> o.click) & 1) ||
+          ((without.bits_now[static_cast<std::size_t>(o.act)] >> o.click) & 1))
+        return false;
+      for (int v : s.v)
+        if (!shows_with(o, v, runs_surely)) return false;
+      return true;
+    };
+    if (!within_reach(a, leads_surely)) return false;
   }
   bool gains = false, frees = false;
   for (const Effect& f : a.effects) {

@@ -24,6 +24,10 @@ struct SceneClicks {
   std::map<std::pair<int, int>, std::vector<int>> chips;
   int slots = 7;           // inventory slots
   std::set<int> answered;  // the code inputs that have an answer
+  // The room each action stands in, and the rooms the arrows join both ways to the first room:
+  // a step elsewhere counts only where a row that takes the player there runs.
+  std::map<int, int> room_of_act;
+  std::set<int> joined_rooms;
 };
 
 class EagerSteps {
@@ -58,6 +62,10 @@ class EagerSteps {
   bool enabled_now(const Unit& u, const pu_EscVars& st, int selected) const;
   template <class Opens>
   bool shows_with(const Unit& u, int s, Opens opens) const;
+  // Whether the player can walk to the unit's area: its room is joined by arrows, or a row in such
+  // a room that `runs` says runs takes the player there.
+  template <class Runs>
+  bool within_reach(const Unit& u, Runs runs) const;
   bool possible(const Unit& u, const Env& e) const;
   void apply(const Unit& u, Env& e) const;
   Env reach(const pu_EscVars& st, int excluded) const;

@@ -26,6 +26,8 @@ SceneClicks scene_of(std::initializer_list<int> boxes, std::initializer_list<int
   }
   s.chips[{43, 2}] = {0};
   s.answered = {0};
+  for (auto& [area, chips] : s.chips) s.room_of_act[area.first] = 0;
+  s.joined_rooms = {0};
   return s;
 }
 
@@ -88,6 +90,7 @@ TEST(EagerSteps, AStepThatAnotherCouldLoseOrChangeWaitsItsTurn) {
        [] {
          SceneClicks s = scene_of({13}, {});
          s.chips[{40, 3}] = {0};
+         s.room_of_act[40] = 0;
          return s;
        }(),
        gear_held},
