@@ -466,6 +466,19 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
   const bool room_inert = all.room_inert;
   const bool inventory_free = gets_safe && (room_inert || !makes_room_);
 
+  // Whether the make_room at effects[i] can let go of anything on a way without `a`: it acts only
+  // on a full inventory and only with a spent item held.
+  auto room_can_act = [&](const std::vector<Effect>& effects, std::size_t i) {
+    for (std::size_t j = i + 1; j < effects.size() && effects[j].kind == EK::kSpent; ++j) {
+      const Effect& sp = effects[j];
+      const Vals& done = without.act[static_cast<std::size_t>(sp.b)];
+      bool reached = done.any;
+      for (int v : done.v) reached = reached || v >= sp.c;
+      if (reached && (without.held[static_cast<std::size_t>(sp.a)] & kCanHave)) return true;
+    }
+    return false;
+  };
+
   // What `a` reads must be the same on every way without it: so it stays possible and does the
   // same wherever it is made.
   auto held_only = [&](int n, std::uint8_t flag) { return without.held[static_cast<std::size_t>(n)] == flag; };
@@ -577,7 +590,7 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
           return false;
         break;
       case EK::kMakeRoom:
-        if (!room_inert) return false;
+        if (!room_inert && room_can_act(a.effects, static_cast<std::size_t>(&f - a.effects.data()))) return false;
         break;
       default: break;
     }
@@ -712,7 +725,8 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
       }
     }
     bool lasting_before = false;
-    for (const Effect& f : b.effects) {
+    for (std::size_t i = 0; i < b.effects.size(); ++i) {
+      const Effect& f = b.effects[i];
       switch (f.kind) {
         case EK::kGain:
           if (flips_held(f.a) || writes_part(Part::kState, f.a)) return false;
@@ -728,7 +742,8 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
           if (flips_held(f.a) || writes_part(Part::kState, f.a)) return false;
           break;
         case EK::kMakeRoom:
-          if (!inventory_free && (gains || frees)) return false;
+          // A slot more or less changes nothing it does where no spent item can be held.
+          if (!inventory_free && room_can_act(b.effects, i) && (gains || frees)) return false;
           break;
         case EK::kSpent:
           if (!without.room_inert && (flips_held(f.a) || flips_act(f.b, [&](int v) { return v >= f.c; }))) return false;
@@ -756,6 +771,14 @@ int EagerSteps::eager_at(const pu_EscVars& st) const {
   auto it = cache_.find(h);
   if (it != cache_.end()) return it->second;
   int found = -1;
+  // While entering room 1 would move action 44 on, walking there is a lasting step: then that
+  // is the eager step or there is none.
+  const int enter = static_cast<int>(units_.size()) - 1;
+  if (enabled_now(units_.back(), st, -1)) {
+    found = eager(enter, st) ? enter : -1;
+    cache_.emplace(h, found);
+    return found;
+  }
   for (std::size_t i = 0; i < units_.size() && found < 0; ++i) {
     const Unit& u = units_[i];
     if (!u.lasting) continue;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The solver on the game's three stages: each can be cleared from every state a player can reach,
-# no click area is left that nothing reaches, and the ways out, played from the title one stage
-# after another in one data folder, clear each stage and record progress 1, then 2. Stages 1 and
-# 2 take many minutes and gigabytes each (see the README), so CI runs stage 0 only.
+# no click area is left that nothing reaches, no eager step was made where it could miss a way,
+# and the ways out, played from the title one stage after another in one data folder, clear each
+# stage and record progress 1, then 2. Each stage's state count and run time are printed; the
+# README gives what each costs.
 #   solve_stages.sh ESCAPE WORK_DIR [STAGE...]   (the stages from 0 on, default 0 1 2)
 set -uo pipefail
 bin=$1 work=$2
@@ -16,7 +17,7 @@ for n in "${stages[@]}"; do
   report=$work/game0$n.txt
   "$bin" --solve "Game0$n" --out "$work/way0$n.replay" >"$report" 2>"$work/game0$n.err"
   rc=$?
-  grep -E '^(Game0|clear:|soft-locks|dead|zoom view|action never|item never|room)' "$report"
+  grep -E '^(Game0|eager|click area|clear:|soft-locks|dead|zoom view|action never|item never|room)' "$report"
   [ "$rc" -eq 0 ] || fail "stage $n: exit status $rc"
   grep -q '^soft-locks: 0 states' "$report" || fail "stage $n: soft-locks"
   ! grep -q '^dead click area' "$report" || fail "stage $n: dead click areas"
