@@ -15,6 +15,9 @@
 //   while at rest: the contents of closed panels, which every opening draws afresh, the slot bar,
 //   drawn from the slots, and the blinking eyes, which keep time and nothing else.
 // - Each move costs its taps, and the search takes the cheapest way to every node first.
+// - Where the rule tables show a lasting step to commute with every other (a code that can always
+//   be entered; an eager step, game/rules/eager_steps.hpp), it is the only lasting step followed
+//   from there, and each run checks on its graph what that takes for granted.
 #include "app/solver.hpp"
 
 #include "app/replay.hpp"
