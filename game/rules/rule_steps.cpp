@@ -225,6 +225,16 @@ Step set_click_bit(int p) {
   return {std::move(run), Footprint{true, -1, false, p, -1, true, {{K::kMarkTaken, static_cast<std::int8_t>(p)}}}};
 }
 
+Step use_up_click(int p) {
+  auto run = [p](Tap& tap) {
+    actsVars& a = tap.action();
+    a.click_bit_sts = EscapeState::pu_bitflg_or(a.click_bit_sts, p);
+    tap.mgr.pu_Esc_ActionReView(tap.act, 1);
+    return Flow::kGoOn;
+  };
+  return {std::move(run), Footprint{true, -1, false, p, -1, true, {{K::kMarkTaken, static_cast<std::int8_t>(p)}}}};
+}
+
 Step count_up(std::int8_t m) {
   auto run = [m](Tap& tap) {
     actsVars& counter = action_of(tap, m);

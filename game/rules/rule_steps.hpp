@@ -179,6 +179,9 @@ Step raise_item(std::int8_t n, std::int8_t d);
 Step show_item(std::int8_t n);
 // Bit p of the tapped action's used-up click set (stage 2 keeps a door's unlocked flag there).
 Step set_click_bit(int p);
+// Click p of the tapped action used up, its area hidden for good (a cage's door once its bird
+// is out: a second tap there would count the bird again).
+Step use_up_click(int p);
 // Action m's state, and the chip it shows, one higher; m is not drawn again.
 Step count_up(std::int8_t m);
 // The full-panel release picture p played, and one more release counted in action m.

@@ -50,6 +50,9 @@ Rules cage(Numbers acts, Lock lock, std::int8_t n, ReleaseOf release_of) {
   Steps click1{release(release_of.picture, release_of.counter)};
   if (release_of.redraw == counter_redrawn) click1.push_back(redraw_action(release_of.counter));
   click1.push_back(set_state(2));
+  // Its area lies on the open cage's chip only, but where two chips meet at the window's edge a
+  // sliver of it can still take a tap: the door is used up with the release.
+  click1.push_back(use_up_click(1));
 
   Rules rows = table({
       on(acts, 0, open, {sound("se_OpenMetal"), set_state(1)}),
