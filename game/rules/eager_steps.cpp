@@ -3,6 +3,8 @@
 // eager. Every test errs on the side of "not eager".
 #include "game/rules/eager_steps.hpp"
 
+#include <algorithm>
+
 #include <array>
 #include <set>
 
@@ -638,6 +640,20 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
       }
     }
   }
+  // A step that would leave every part as it is here (a lid set to the state it is already in)
+  // is no lasting step at this state: following it alone would go round in a circle.
+  auto changes = [&](const Write& w) {
+    const std::size_t i = static_cast<std::size_t>(w.index < 0 ? 0 : w.index);
+    switch (w.part) {
+      case Part::kAct: return st.actsvs[i].sts != w.after;
+      case Part::kBit: return (st.actsvs[i].click_bit_sts & (std::int32_t{1} << w.sub)) == 0;
+      case Part::kHeld: return (st.itemsvs[i].sts >= 0) != (w.after != 0);
+      case Part::kState: return st.itemsvs[i].sts != w.after;
+      case Part::kSolved: return (st.inputsvs[i].sts < 0) != (w.after != 0);
+    }
+    return true;
+  };
+  if (raised.empty() && std::none_of(writes.begin(), writes.end(), changes)) return false;
   auto writes_part = [&](Part p, int index, int sub = 0) {
     for (const Write& w : writes)
       if (w.part == p && w.index == index && (p != Part::kBit || w.sub == sub)) return &w;
