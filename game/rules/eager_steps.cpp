@@ -519,6 +519,18 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
     for (const Atom& x : above) fails = fails || surely_not(x, a.act);
     if (!fails) return false;
   }
+  // Whether a row surely runs when its area is tapped: its condition holds and every row above it
+  // for the same tap fails, on every way without `a`.
+  auto runs_surely = [&](const Unit& o) {
+    for (const Atom& x : o.guard)
+      if (!surely(x, o.act)) return false;
+    for (const auto& above : o.above) {
+      bool fails = false;
+      for (const Atom& x : above) fails = fails || surely_not(x, o.act);
+      if (!fails) return false;
+    }
+    return true;
+  };
   switch (a.kind) {
     case Unit::Kind::kEnterRoom1:
       if (!without.act[44].only(1)) return false;
@@ -529,16 +541,6 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
     case Unit::Kind::kRow:
     case Unit::Kind::kSolve: {
       // Its area shows on every way without it, through lids whose rows surely run.
-      auto runs_surely = [&](const Unit& o) {
-        for (const Atom& x : o.guard)
-          if (!surely(x, o.act)) return false;
-        for (const auto& above : o.above) {
-          bool fails = false;
-          for (const Atom& x : above) fails = fails || surely_not(x, o.act);
-          if (!fails) return false;
-        }
-        return true;
-      };
       const Vals& s = without.act[static_cast<std::size_t>(a.act)];
       if (s.any) return false;
       for (int v : s.v)
@@ -550,16 +552,6 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
   }
   // And the player can get to it on every way without it.
   {
-    auto runs_surely = [&](const Unit& o) {
-      for (const Atom& x : o.guard)
-        if (!surely(x, o.act)) return false;
-      for (const auto& above : o.above) {
-        bool fails = false;
-        for (const Atom& x : above) fails = fails || surely_not(x, o.act);
-        if (!fails) return false;
-      }
-      return true;
-    };
     auto leads_surely = [&](const Unit& o) {
       const Vals& s = without.act[static_cast<std::size_t>(o.act)];
       if (s.any || !runs_surely(o) || ((without.bits_may[static_cast<std::size_t>(o.act)] >> o.click) & 1) ||
