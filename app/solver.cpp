@@ -20,6 +20,7 @@
 //   from there, and each run checks on its graph what that takes for granted.
 #include "app/solver.hpp"
 
+#include "app/hint_check.hpp"
 #include "app/replay.hpp"
 
 #include <algorithm>
@@ -241,6 +242,9 @@ class Solver {
   game::rules::SceneClicks scene_clicks();
   int step_of(const game::pu_EscVars& before, const Move& m, int room_after) const;
   bool check_eager(const std::vector<Node>& nodes, std::size_t left) const;
+  // The Hints panel at every state looked at (app/hint_check.hpp); false where it names a step
+  // that cannot be made next.
+  bool check_hints(const std::vector<Node>& nodes, const std::vector<long>& to_clear);
   // Makes restore put back every object the snapshot shows changed.
   void note_dirty(const Snapshot& s) {
     for (auto& [i, o] : s.changed)
@@ -297,6 +301,7 @@ class Solver {
   const SolveOptions& opt_;
   Snapshot start_snapshot_;
   bool hints_missing_ = false;
+  std::unique_ptr<HintCheck> hint_check_;  // where the stage lists step hints
   std::vector<Object*> objects_;
   std::vector<ObjectState> start_;
   std::vector<engine::Animator*> animators_;
@@ -1273,6 +1278,42 @@ void Solver::check_hint_steps(const std::vector<Node>& nodes, const std::vector<
     }
 }
 
+bool Solver::check_hints(const std::vector<Node>& nodes, const std::vector<long>& to_clear) {
+  if (!hint_check_) return true;
+  // The first lasting steps of the cheapest ways from each state: along the edges that keep to a
+  // cheapest way, through the moves that change nothing lasting.
+  std::vector<int> stamp(nodes.size(), -1);
+  for (std::size_t u = 0; u < nodes.size(); ++u) {
+    if (to_clear[u] <= 0) continue;
+    std::vector<int> todo{static_cast<int>(u)};
+    stamp[u] = static_cast<int>(u);
+    while (!todo.empty()) {
+      const std::size_t v = static_cast<std::size_t>(todo.back());
+      todo.pop_back();
+      for (const Edge& e : nodes[v].edges) {
+        const std::size_t to = static_cast<std::size_t>(e.to);
+        if (to_clear[to] < 0 || to_clear[v] != e.cost + to_clear[to]) continue;
+        if (e.step >= 0) {
+          hint_check_->first_on_cheapest(static_cast<int>(u), step_names_[static_cast<std::size_t>(e.step)]);
+        } else if (stamp[to] != static_cast<int>(u)) {
+          stamp[to] = static_cast<int>(u);
+          todo.push_back(e.to);
+        }
+      }
+    }
+  }
+  const std::vector<int> bad = hint_check_->report();
+  for (std::size_t b = 0; b < bad.size() && b < 10; ++b) {
+    std::vector<int> in;
+    for (int s = bad[b]; s > 0; s = nodes[static_cast<std::size_t>(s)].parent) in.push_back(s);
+    std::reverse(in.begin(), in.end());
+    std::printf("  %s; reached by (%zu moves):", hint_check_->why(bad[b]).c_str(), in.size());
+    for (int s : in) std::printf(" %s;", move_label(nodes[static_cast<std::size_t>(s)].via).c_str());
+    std::printf("\n");
+  }
+  return bad.empty();
+}
+
 int Solver::run() {
   using clock = std::chrono::steady_clock;
   const auto t0 = clock::now();
@@ -1295,6 +1336,11 @@ int Solver::run() {
       m.duration = 0;
     }
   collect_targets();
+  for (Object* o : objects_)
+    if (auto* h = o->get<game::StepHints>(); h && !h->steps.empty()) {
+      h->model_stage(*com_);
+      hint_check_ = std::make_unique<HintCheck>(*h);
+    }
   const game::StageDef* def = game::stage_def(static_cast<std::int8_t>(stage_));
   code_first_.assign(20, false);
   if (def && !opt_.every_order) {
@@ -1380,6 +1426,8 @@ int Solver::run() {
     restore(*from);
     if (!at_rest()) ++not_at_rest;
     const game::pu_EscVars before = com_->current_stage();
+    const std::uint64_t here = node.progress;
+    if (hint_check_) hint_check_->looked_at(next, node.parent, here, before);
     const std::string from_key = encode(*from);
     // While a code that commutes with everything is unsolved, the only lasting step followed is
     // its solving; the others wait until it is solved (the README argues why nothing is lost).
@@ -1394,6 +1442,9 @@ int Solver::run() {
     bool made_eager = false;
     auto followed = [&](const Snapshot& after, const Move& m) {
       const game::pu_EscVars& now = com_->current_stage();
+      if (hint_check_ && (cleared() || !same_lasting(before, now)))
+        hint_check_->made(
+            here, cleared() ? "clear" : game::hints::step_between(before, now, com_->pu_comvs.last_click_actNo));
       // The clear lasts nothing in the stage's record, yet it is a step.
       made_eager = eager >= 0 && step_of(before, m, now.act_roomNo) == eager;
       if (made_eager || same_lasting(before, now)) return true;
@@ -1582,8 +1633,9 @@ int Solver::run() {
     if (!ever_held[static_cast<std::size_t>(i)]) std::printf("item never held: %d\n", i);
 
   if (goal >= 0) check_hint_steps(nodes, way);
+  const bool hints_sound = goal < 0 || check_hints(nodes, to_clear);
   if (opt_.out && goal >= 0) write_replay(nodes, way, *opt_.out);
-  return goal >= 0 && locks == 0 && !hints_missing_ && rooms_joined && eager_sound ? 0 : 1;
+  return goal >= 0 && locks == 0 && !hints_missing_ && hints_sound && rooms_joined && eager_sound ? 0 : 1;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ json* child(json& parent, const std::string& name) {
 }
 }  // namespace
 
-void add_to_panel(json& panel, const json& steps) {
+void add_to_panel(json& panel, const json& steps, const std::vector<ActionPlace>& actions) {
   json* p = child(panel, "ItemsPanel");
   if (!p) return;
   // The card is 1300 x 820: the title on top, the step's hint below it, the fixed lines under
@@ -41,6 +41,13 @@ void add_to_panel(json& panel, const json& steps) {
   scene::component(step, scene::text("", 30, "#2b3440", "left", "top"));
   json hints = scene::behaviour("StepHints");
   hints["steps"] = steps;
+  json places = json::array();
+  for (const ActionPlace& a : actions) {
+    json clicks = json::array();
+    for (auto [click, chip] : a.clicks) clicks.push_back({click, chip});
+    places.push_back({{"act", a.act}, {"room", a.room}, {"clicks", clicks}});
+  }
+  hints["actions"] = places;
   scene::component(step, hints);
   if (json* fixed = child(*p, "Itm_Text")) {
     (*fixed)["size"] = {1160, 330};

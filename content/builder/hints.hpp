@@ -5,6 +5,8 @@
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace content::hints {
 
@@ -12,8 +14,15 @@ using json = nlohmann::ordered_json;
 
 // The "step_hints" section of a description; throws naming the file and the step at fault.
 json load(const json& description, const std::string& path);
+// Where each action stands and on which chip each of its click areas lies, as the Hints panel
+// needs them to tell which steps the player can make next.
+struct ActionPlace {
+  int act = 0;
+  int room = 0;
+  std::vector<std::pair<int, int>> clicks;  // (click, chip)
+};
 // Adds the step hint and its "More" button to the Hints panel ("ItemsPanel") under `panel`; the
 // panel's fixed lines move below it.
-void add_to_panel(json& panel, const json& steps);
+void add_to_panel(json& panel, const json& steps, const std::vector<ActionPlace>& actions);
 
 }  // namespace content::hints

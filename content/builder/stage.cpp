@@ -676,7 +676,13 @@ nlohmann::ordered_json make_scene(const Stage& s) {
     add(panel, ui::input_panel(sheet_o, kInputW, kInputH));
   }
   ui::stage_panels(panel, s.hints, s.number);
-  hints::add_to_panel(panel, s.step_hints);
+  std::vector<hints::ActionPlace> places;
+  for (const Action& a : s.actions) {
+    hints::ActionPlace place{a.id, a.room, {}};
+    for (const Click& c : a.clicks) place.clicks.emplace_back(c.n, c.chip);
+    places.push_back(std::move(place));
+  }
+  hints::add_to_panel(panel, s.step_hints, places);
   roots.push_back(canvas);
   return ojson{{"objects", roots}};
 }

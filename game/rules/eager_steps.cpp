@@ -841,3 +841,88 @@ std::string EagerSteps::name(int step) const {
 }
 
 }  // namespace game::rules
+
+namespace game::rules {
+
+std::vector<EagerSteps::Outcome> EagerSteps::outcomes_now(const pu_EscVars& st) const {
+  std::vector<Outcome> out;
+  int held = 0;
+  for (const itemsVars& it : st.itemsvs) held += it.sts >= 0 ? 1 : 0;
+  for (const Unit& u : units_) {
+    if (!u.matters || !enabled_now(u, st, u.selected)) continue;
+    Outcome o{st, u.kind == Unit::Kind::kRow || u.kind == Unit::Kind::kSolve ? u.act : -1, false};
+    pu_EscVars& a = o.after;
+    auto item = [&](int n) -> itemsVars& { return a.itemsvs.at(static_cast<std::size_t>(n)); };
+    int holding = held;
+    switch (u.kind) {
+      case Unit::Kind::kSolve: a.inputsvs.at(static_cast<std::size_t>(u.input)).sts = -1; break;
+      case Unit::Kind::kEnterRoom1: a.actsvs[44].sts = a.actsvs[44].sts_tmp = 2; break;
+      case Unit::Kind::kRow:
+      case Unit::Kind::kView:
+        for (std::size_t i = 0; i < u.effects.size(); ++i) {
+          const Effect& e = u.effects[i];
+          bool stop = false;
+          switch (e.kind) {
+            case EK::kSetState: {
+              actsVars& t = a.actsvs.at(static_cast<std::size_t>(u.act));
+              t.sts = t.sts_tmp = e.a;
+              break;
+            }
+            case EK::kGain:
+              if (item(e.a).sts >= 0 || holding >= scene_.slots) {
+                stop = true;
+              } else {
+                item(e.a).sts = 0;
+                ++holding;
+              }
+              break;
+            case EK::kMarkTaken:
+              a.actsvs.at(static_cast<std::size_t>(u.act)).click_bit_sts |= std::int32_t{1} << e.a;
+              break;
+            case EK::kUseUp:
+              if (item(e.a).sts < 0) {
+                stop = true;
+              } else {
+                item(e.a).sts = -1;
+                --holding;
+              }
+              break;
+            case EK::kDiscard:
+              if (item(e.a).sts >= 0) {
+                item(e.a).sts = -1;
+                --holding;
+              }
+              break;
+            case EK::kRaise: item(e.a).sts = static_cast<std::int8_t>(item(e.a).sts + e.b); break;
+            case EK::kMakeRoom:
+              // The first spent item of the kSpent effects that follow goes when every slot is taken.
+              for (std::size_t j = i + 1; j < u.effects.size() && holding >= scene_.slots; ++j) {
+                const Effect& s = u.effects[j];
+                if (s.kind != EK::kSpent || item(s.a).sts < 0 || a.actsvs.at(static_cast<std::size_t>(s.b)).sts < s.c)
+                  continue;
+                item(s.a).sts = -1;
+                --holding;
+              }
+              break;
+            case EK::kCountUp: {
+              actsVars& m = a.actsvs.at(static_cast<std::size_t>(e.a));
+              m.sts = m.sts_tmp = static_cast<std::int8_t>(m.sts + 1);
+              break;
+            }
+            case EK::kClear: o.cleared = true; break;
+            case EK::kStop: stop = true; break;
+            case EK::kShowChip:
+            case EK::kSpent:
+            case EK::kMoveRoom:
+            case EK::kOpenInput: break;
+          }
+          if (stop) break;
+        }
+        break;
+    }
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
+}  // namespace game::rules

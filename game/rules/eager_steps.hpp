@@ -55,6 +55,18 @@ class EagerSteps {
   // How the step reads in the solver's report: "act 25 click 0 row 21", "view 1/0", "code 7".
   std::string name(int step) const;
 
+  // What one step can do from this record at rest, as far as the tables tell: for each step that
+  // can be made now (its area shows or a lid on the same action uncovers it, the player can get
+  // to it, its condition holds with the item it wants selected, no row above it for the same
+  // tap holds), the record after it, its effects run in order as the game runs them (a take
+  // into a full inventory ends the row). The Hints panel names these with hints::step_between.
+  struct Outcome {
+    pu_EscVars after;
+    int act = -1;          // the tapped action, -1 for the item view or entering a room
+    bool cleared = false;  // it shows the stage-clear panel
+  };
+  std::vector<Outcome> outcomes_now(const pu_EscVars& st) const;
+
   struct Unit;  // one step: a row, an item view row, a code's solving, entering room 1
 
  private:

@@ -2,6 +2,9 @@
 // listed step the Hints panel picks for a stage record.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "game/stage/hint_steps.hpp"
 #include "game/stage/step_hints.hpp"
 
@@ -88,6 +91,47 @@ TEST(StepHintsPanel, NeedsTheFirstListedStepNotDoneYet) {
   EXPECT_EQ(h.needed(st), 5u);
   EXPECT_EQ(h.text(5, 0), "Hint: n4\n");
   EXPECT_EQ(h.text(5, 2), "Hint: n4\nWhere: p4\nAnswer: a4\n");
+}
+
+// The Hints panel of a built stage scene, as the builder configured it.
+nlohmann::json built_step_hints(const std::string& scene) {
+  std::ifstream in(std::string(ESCAPE_CONTENT_DIR) + "/Scenes/" + scene + ".json");
+  const nlohmann::json j = nlohmann::json::parse(in);
+  nlohmann::json found;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+    if (o.is_object() && o.value("type", "") == "StepHints") found = o;
+    if (o.is_object() || o.is_array())
+      for (const auto& v : o) walk(v);
+  };
+  walk(j);
+  return found;
+}
+
+// Stage 1 with the blue cage emptied of its bird, its folded paper still inside, and six or seven
+// items held: a take cannot be made into a full inventory, so the panel moves on to a step that
+// can be made, and comes back to the take once a slot is free.
+TEST(StepHintsPanel, NamesAStepThatCanBeMadeNow) {
+  StepHints h;
+  h.configure(built_step_hints("Game01"));
+  ASSERT_FALSE(h.steps.empty());
+  pu_EscVars st = fresh();
+  for (int k : {0, 1, 2, 3, 4, 5, 7, 8}) st.inputsvs[static_cast<std::size_t>(k)].sts = -1;
+  st.actsvs[25].sts = 2;  // open, the bird gone, its door used up
+  st.actsvs[25].click_bit_sts = 1 << 1;
+  for (int act : {0, 1, 10, 15}) st.actsvs[static_cast<std::size_t>(act)].click_bit_sts = 1 << 5;  // emptied
+  for (int n : {2, 3, 4, 5, 6, 7}) st.itemsvs[static_cast<std::size_t>(n)].sts = 0;
+  auto named = [&] { return h.steps[h.needed(st, StepHints::never_seen())].step; };
+  h.model_stage(1, st, 7);
+  EXPECT_EQ(named(), "act 25 click 5");  // a slot is free: take the folded paper
+  st.itemsvs[9].sts = 0;
+  EXPECT_EQ(named(), "item 2 state 1");  // full: cut the parcel's string with the scissors
+  st.itemsvs[4].sts = -1;
+  EXPECT_EQ(named(), "act 25 click 5");
+  // Without the stage's tables the list alone decides.
+  StepHints unmodelled;
+  unmodelled.configure(built_step_hints("Game01"));
+  st.itemsvs[4].sts = 0;
+  EXPECT_EQ(unmodelled.steps[unmodelled.needed(st, StepHints::never_seen())].step, "act 25 click 5");
 }
 
 }  // namespace
