@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include <array>
+#include <bit>
+#include <optional>
 #include <set>
 
 namespace game::rules {
@@ -15,18 +17,51 @@ namespace {
 using AK = Atom::Kind;
 using EK = Effect::Kind;
 
-// The values one part of the record can take; `any` once there are too many to list.
+// The values one part of the record can take; `any` once there are too many to list. Those a
+// record can hold (-128 to 127) are bits, so that the reach below, which copies and compares
+// these many times a state, allocates nothing; others, which the tables never make, a list.
 struct Vals {
-  std::set<int> v;
+  std::array<std::uint64_t, 4> in{};  // bit x + 128
+  std::vector<int> out;               // sorted
+  int n = 0;
   bool any = false;
-  bool has(int x) const { return any || v.count(x) > 0; }
+  static bool fits(int x) { return x >= -128 && x < 128; }
+  bool has(int x) const {
+    if (any) return true;
+    if (fits(x)) return (in[static_cast<std::size_t>(x + 128) / 64] >> ((x + 128) % 64)) & 1;
+    return std::binary_search(out.begin(), out.end(), x);
+  }
   bool add(int x) {
     if (has(x)) return false;
-    v.insert(x);
-    if (v.size() > 48) any = true;
+    if (fits(x))
+      in[static_cast<std::size_t>(x + 128) / 64] |= std::uint64_t{1} << ((x + 128) % 64);
+    else
+      out.insert(std::upper_bound(out.begin(), out.end(), x), x);
+    if (++n > 48) any = true;
     return true;
   }
-  bool only(int x) const { return !any && v.size() == 1 && *v.begin() == x; }
+  bool only(int x) const { return !any && n == 1 && has(x); }
+  // Calls f on each value listed, lowest first, until it returns true; whether one did.
+  template <class F>
+  bool any_of(F f) const {
+    auto o = out.begin();
+    for (; o != out.end() && *o < -128; ++o)
+      if (f(*o)) return true;
+    for (std::size_t w = 0; w < in.size(); ++w)
+      for (std::uint64_t bits = in[w]; bits; bits &= bits - 1)
+        if (f(static_cast<int>(w * 64) + std::countr_zero(bits) - 128)) return true;
+    for (; o != out.end(); ++o)
+      if (f(*o)) return true;
+    return false;
+  }
+  std::vector<int> values() const {
+    std::vector<int> v;
+    any_of([&](int x) {
+      v.push_back(x);
+      return false;
+    });
+    return v;
+  }
 };
 
 constexpr std::uint8_t kCanLack = 1, kCanHave = 2;  // flags of a yes-or-no part: not held, held
@@ -343,8 +378,7 @@ bool EagerSteps::possible(const Unit& u, const Env& e) const {
     case Unit::Kind::kRow:
     case Unit::Kind::kSolve: {
       const Vals& s = e.act[static_cast<std::size_t>(u.act)];
-      bool shows = s.any;
-      for (int v : s.v) shows = shows || visible_from(chips_from_, scene_, u.act, u.click, v);
+      const bool shows = s.any || s.any_of([&](int v) { return visible_from(chips_from_, scene_, u.act, u.click, v); });
       if (!shows || ((e.bits_now[static_cast<std::size_t>(u.act)] >> u.click) & 1)) return false;
       return u.kind == Unit::Kind::kRow || (e.unsolved[static_cast<std::size_t>(u.input)] & kCanLack);
     }
@@ -352,17 +386,32 @@ bool EagerSteps::possible(const Unit& u, const Env& e) const {
   return false;
 }
 
-void EagerSteps::apply(const Unit& u, Env& e) const {
+bool EagerSteps::apply(const Unit& u, Env& e) const {
+  bool changed = false;
+  auto raise_flag = [&](std::uint8_t& part, std::uint8_t flag) {
+    changed = changed || !(part & flag);
+    part |= flag;
+  };
+  auto mark = [&](std::uint32_t& bits, int bit) {
+    const std::uint32_t b = std::uint32_t{1} << bit;
+    changed = changed || !(bits & b);
+    bits |= b;
+  };
+  auto add = [&](Vals& v, int x) { changed = v.add(x) || changed; };
+  auto set_any = [&](Vals& v) {
+    changed = changed || !v.any;
+    v.any = true;
+  };
   const std::size_t act = static_cast<std::size_t>(u.act < 0 ? 0 : u.act);
   if (u.kind == Unit::Kind::kSolve) {
-    e.unsolved[static_cast<std::size_t>(u.input)] |= kCanHave;
-    e.bits_may[act] |= std::uint32_t{1} << u.click;
-    return;
+    raise_flag(e.unsolved[static_cast<std::size_t>(u.input)], kCanHave);
+    mark(e.bits_may[act], u.click);
+    return changed;
   }
   if (u.kind == Unit::Kind::kEnterRoom1) {
-    e.act[44].add(2);
+    add(e.act[44], 2);
     e.base_max[44] = std::max(e.base_max[44], 2);
-    return;
+    return changed;
   }
   int pinned_item = u.kind == Unit::Kind::kView ? u.item : -1, pinned_state = u.state;
   for (const Atom& a : u.guard)
@@ -372,47 +421,47 @@ void EagerSteps::apply(const Unit& u, Env& e) const {
     const std::size_t n = static_cast<std::size_t>(f.a < 0 ? 0 : f.a);
     switch (f.kind) {
       case EK::kSetState:
-        e.act[act].add(f.a);
+        add(e.act[act], f.a);
         e.base_max[act] = std::max(e.base_max[act], static_cast<int>(f.a));
         break;
       case EK::kGain:
-        e.held[n] |= kCanHave;
-        e.state[n].add(0);
+        raise_flag(e.held[n], kCanHave);
+        add(e.state[n], 0);
         break;
-      case EK::kMarkTaken: e.bits_may[act] |= std::uint32_t{1} << f.a; break;
+      case EK::kMarkTaken: mark(e.bits_may[act], f.a); break;
       case EK::kUseUp:
-      case EK::kDiscard: e.held[n] |= kCanLack; break;
+      case EK::kDiscard: raise_flag(e.held[n], kCanLack); break;
       case EK::kRaise:
         if (pinned_item == f.a) {
-          e.state[n].add(pinned_state + f.b);
+          add(e.state[n], pinned_state + f.b);
         } else {
-          for (int v : std::set<int>(e.state[n].v)) e.state[n].add(v + f.b);
-          if (e.state[n].v.size() > 1) e.state[n].any = true;  // raised again and again
+          for (int v : e.state[n].values()) add(e.state[n], v + f.b);
+          if (e.state[n].n > 1) set_any(e.state[n]);  // raised again and again
         }
         break;
       case EK::kSpent: {
         if (e.room_inert) break;
         const Vals& s = e.act[static_cast<std::size_t>(f.b)];
-        bool done = s.any;
-        for (int v : s.v) done = done || v >= f.c;
-        if (done && (e.held[n] & kCanHave)) e.held[n] |= kCanLack;
+        const bool done = s.any || s.any_of([&](int v) { return v >= f.c; });
+        if (done && (e.held[n] & kCanHave)) raise_flag(e.held[n], kCanLack);
         break;
       }
       case EK::kCountUp: {
         Vals& c = e.act[n];
         if (!u.once) {
-          c.any = true;
+          set_any(c);
           break;
         }
-        e.counted[n].insert(u.row);
+        changed = e.counted[n].insert(u.row).second || changed;
         const int top = e.base_max[n] + static_cast<int>(e.counted[n].size());
-        for (int v : std::set<int>(c.v))
-          if (v + 1 <= top) c.add(v + 1);
+        for (int v : c.values())
+          if (v + 1 <= top) add(c, v + 1);
         break;
       }
       default: break;
     }
   }
+  return changed;
 }
 
 EagerSteps::Env EagerSteps::reach(const pu_EscVars& st, int excluded) const {
@@ -434,15 +483,8 @@ EagerSteps::Env EagerSteps::reach(const pu_EscVars& st, int excluded) const {
       for (std::size_t i = 0; i < units_.size(); ++i) {
         const Unit& u = units_[i];
         if (static_cast<int>(i) == excluded || !u.matters || !possible(u, e)) continue;
-        Env before = e;
-        apply(u, e);
-        // Vals compare by their sets; the rest by value.
-        for (std::size_t m = 0; m < 50 && !changed; ++m)
-          changed = e.act[m].v != before.act[m].v || e.act[m].any != before.act[m].any ||
-                    e.bits_may[m] != before.bits_may[m] || e.counted[m] != before.counted[m];
-        for (std::size_t n = 0; n < 20 && !changed; ++n)
-          changed = e.held[n] != before.held[n] || e.state[n].v != before.state[n].v ||
-                    e.state[n].any != before.state[n].any || e.unsolved[n] != before.unsolved[n];
+        // What it changes, other than the highest value an action takes, calls for another round.
+        changed = apply(u, e) || changed;
       }
     }
     return e;
@@ -458,10 +500,9 @@ EagerSteps::Env EagerSteps::reach(const pu_EscVars& st, int excluded) const {
   return e;
 }
 
-bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
+bool EagerSteps::eager(int ai, const pu_EscVars& st, const Env& all) const {
   const Unit& a = units_[static_cast<std::size_t>(ai)];
   const Env without = reach(st, ai);  // every way from here on which `a` is not made
-  const Env all = reach(st, -1);
   // Every item that is not held finds a slot when taken: the items held at any time are among
   // those that may be held at all, less the one taken.
   const bool gets_safe = all.holdable() <= scene_.slots;
@@ -474,8 +515,7 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
     for (std::size_t j = i + 1; j < effects.size() && effects[j].kind == EK::kSpent; ++j) {
       const Effect& sp = effects[j];
       const Vals& done = without.act[static_cast<std::size_t>(sp.b)];
-      bool reached = done.any;
-      for (int v : done.v) reached = reached || v >= sp.c;
+      const bool reached = done.any || done.any_of([&](int v) { return v >= sp.c; });
       if (reached && (without.held[static_cast<std::size_t>(sp.a)] & kCanHave)) return true;
     }
     return false;
@@ -542,9 +582,7 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
     case Unit::Kind::kSolve: {
       // Its area shows on every way without it, through lids whose rows surely run.
       const Vals& s = without.act[static_cast<std::size_t>(a.act)];
-      if (s.any) return false;
-      for (int v : s.v)
-        if (!shows_with(a, v, runs_surely)) return false;
+      if (s.any || s.any_of([&](int v) { return !shows_with(a, v, runs_surely); })) return false;
       if ((without.bits_may[static_cast<std::size_t>(a.act)] >> a.click) & 1) return false;
       if (a.kind == Unit::Kind::kSolve && without.unsolved[static_cast<std::size_t>(a.input)] != kCanLack) return false;
       break;
@@ -557,9 +595,7 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
       if (s.any || !runs_surely(o) || ((without.bits_may[static_cast<std::size_t>(o.act)] >> o.click) & 1) ||
           ((without.bits_now[static_cast<std::size_t>(o.act)] >> o.click) & 1))
         return false;
-      for (int v : s.v)
-        if (!shows_with(o, v, runs_surely)) return false;
-      return true;
+      return !s.any_of([&](int v) { return !shows_with(o, v, runs_surely); });
     };
     if (!within_reach(a, leads_surely)) return false;
   }
@@ -580,7 +616,7 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
         break;
       case EK::kRaise:
         if (!held_only(f.a, kCanHave) || without.state[static_cast<std::size_t>(f.a)].any ||
-            without.state[static_cast<std::size_t>(f.a)].v.size() != 1)
+            without.state[static_cast<std::size_t>(f.a)].n != 1)
           return false;
         break;
       case EK::kMakeRoom:
@@ -689,9 +725,7 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
       if (const Write* w = writes_part(Part::kAct, m)) return pred(w->before) != pred(w->after);
       if (raised.count(m)) {
         const Vals& c = without.act[static_cast<std::size_t>(m)];
-        if (c.any) return true;
-        for (int v : c.v)
-          if (pred(v) != pred(v + 1)) return true;
+        if (c.any || c.any_of([&](int v) { return pred(v) != pred(v + 1); })) return true;
       }
       return false;
     };
@@ -768,32 +802,40 @@ bool EagerSteps::eager(int ai, const pu_EscVars& st) const {
 
 int EagerSteps::eager_at(const pu_EscVars& st) const {
   if (!usable_) return -1;
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  // Keyed by the lasting part of the record itself, not a hash of it: no two records share a
+  // verdict by chance.
+  std::string h;
+  h.reserve(st.actsvs.size() * 5 + st.itemsvs.size() + st.inputsvs.size());
   for (const actsVars& a : st.actsvs) {
-    mix(static_cast<std::uint8_t>(a.sts));
-    mix(static_cast<std::uint32_t>(a.click_bit_sts));
+    h.push_back(static_cast<char>(a.sts));
+    h.append(reinterpret_cast<const char*>(&a.click_bit_sts), sizeof a.click_bit_sts);
   }
-  for (const itemsVars& i : st.itemsvs) mix(static_cast<std::uint8_t>(i.sts));
-  for (const inputsVars& i : st.inputsvs) mix(i.sts < 0 ? 1 : 0);
+  for (const itemsVars& i : st.itemsvs) h.push_back(static_cast<char>(i.sts));
+  for (const inputsVars& i : st.inputsvs) h.push_back(i.sts < 0 ? 1 : 0);
   auto it = cache_.find(h);
   if (it != cache_.end()) return it->second;
   int found = -1;
   // While entering room 1 would move action 44 on, walking there is a lasting step: then that
   // is the eager step or there is none.
   const int enter = static_cast<int>(units_.size()) - 1;
+  // What can happen on every way, worked out once for all the steps tried here.
+  std::optional<Env> all;
+  auto eager_here = [&](int u) {
+    if (!all) all = reach(st, -1);
+    return eager(u, st, *all);
+  };
   if (enabled_now(units_.back(), st, -1)) {
-    found = eager(enter, st) ? enter : -1;
-    cache_.emplace(h, found);
+    found = eager_here(enter) ? enter : -1;
+    cache_.emplace(std::move(h), found);
     return found;
   }
   for (std::size_t i = 0; i < units_.size() && found < 0; ++i) {
     const Unit& u = units_[i];
     if (!u.lasting) continue;
     if (!enabled_now(u, st, u.selected)) continue;
-    if (eager(static_cast<int>(i), st)) found = static_cast<int>(i);
+    if (eager_here(static_cast<int>(i))) found = static_cast<int>(i);
   }
-  cache_.emplace(h, found);
+  cache_.emplace(std::move(h), found);
   return found;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,9 +80,11 @@ class EagerSteps {
   template <class Runs>
   bool within_reach(const Unit& u, Runs runs) const;
   bool possible(const Unit& u, const Env& e) const;
-  void apply(const Unit& u, Env& e) const;
+  // Whether it changed what can happen (the highest value of an action left aside).
+  bool apply(const Unit& u, Env& e) const;
   Env reach(const pu_EscVars& st, int excluded) const;
-  bool eager(int a, const pu_EscVars& st) const;
+  // `all`: what can happen from the record on every way (reach with nothing left out).
+  bool eager(int a, const pu_EscVars& st, const Env& all) const;
 
   std::vector<Unit> units_;
   SceneClicks scene_;
@@ -89,7 +92,7 @@ class EagerSteps {
   bool makes_room_ = false;  // some row lets go of a spent item when the inventory is full
   // Action -> the states from which each of its click areas can show: state -> chips it can show.
   std::map<std::pair<int, int>, std::vector<int>> chips_from_;
-  mutable std::map<std::uint64_t, int> cache_;
+  mutable std::unordered_map<std::string, int> cache_;
 };
 
 }  // namespace game::rules
