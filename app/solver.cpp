@@ -27,6 +27,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -93,6 +94,23 @@ struct ObjectState {
            size.y == o.size.y && alpha == o.alpha;
   }
 };
+
+// An object's state as bits, to be compared at a glance with its state at the start: equal bits
+// are an equal state; bits that differ are compared as numbers (0 and -0 are the same place).
+struct ObjectBits {
+  std::array<std::uint32_t, 9> w{};
+  bool active = true;
+  bool operator==(const ObjectBits& o) const { return w == o.w && active == o.active; }
+};
+
+ObjectBits bits_of(const Object& o) {
+  ObjectBits b;
+  const float f[9] = {o.local_position.x, o.local_position.y, o.local_position.z, o.local_scale.x, o.local_scale.y,
+                      o.local_scale.z,    o.size.x,           o.size.y,           o.group_alpha};
+  std::memcpy(b.w.data(), f, sizeof f);
+  b.active = o.active_self();
+  return b;
+}
 
 // The part of the escape state that play changes: the current stage's actions, items and inputs,
 // the inventory and the selections (geometry and tables stay as measured at the start).
@@ -304,6 +322,7 @@ class Solver {
   std::unique_ptr<HintCheck> hint_check_;  // where the stage lists step hints
   std::vector<Object*> objects_;
   std::vector<ObjectState> start_;
+  std::vector<ObjectBits> start_bits_;
   std::vector<engine::Animator*> animators_;
   std::vector<engine::Shake*> shakes_;  // a wrong code shakes the panel for a moment
   std::vector<Target> targets_;
@@ -342,25 +361,44 @@ class Solver {
   std::unique_ptr<game::rules::EagerSteps> eager_;
   std::map<std::pair<int, int>, std::vector<int>> chips_;
   bool chips_wrong_ = false;
+  mutable std::vector<char> key_buf_;
 };
 
-// A key with its runs of zero bytes (most of the actions and items stay as they start) written as
-// a zero and the run's length: as telling as the key, at a fraction of the memory.
-std::string packed(const std::string& key) {
-  std::string out;
-  out.reserve(key.size() / 3);
-  for (std::size_t i = 0; i < key.size();) {
-    if (key[i] != 0) {
-      out.push_back(key[i++]);
-      continue;
+// Writes a key with its runs of zero bytes (most of the actions and items stay as they start) as a
+// zero and the run's length: as telling as the key, at a fraction of the memory. It writes at
+// most two bytes for each byte put.
+class KeyWriter {
+ public:
+  explicit KeyWriter(char* out) : start_(out), at_(out) {}
+  void put(char c) {
+    if (c == 0) {
+      if (++run_ == 255) flush();
+      return;
     }
-    std::size_t run = 0;
-    while (i < key.size() && key[i] == 0 && run < 255) ++i, ++run;
-    out.push_back(0);
-    out.push_back(static_cast<char>(run));
+    flush();
+    *at_++ = c;
   }
-  return out;
-}
+  void append(const void* p, std::size_t n) {
+    const char* c = static_cast<const char*>(p);
+    for (std::size_t i = 0; i < n; ++i) put(c[i]);
+  }
+  // The length written.
+  std::size_t finish() {
+    flush();
+    return static_cast<std::size_t>(at_ - start_);
+  }
+
+ private:
+  void flush() {
+    if (run_ == 0) return;
+    *at_++ = 0;
+    *at_++ = static_cast<char>(run_);
+    run_ = 0;
+  }
+  char* start_;
+  char* at_;
+  int run_ = 0;
+};
 
 // Whether two records of a stage agree on what lasts: the actions' states and used-up clicks,
 // the items' pictures (negative while not held) and the solved codes.
@@ -382,6 +420,7 @@ void Solver::collect_objects() {
   World::get().visit([&](Object& o) {
     objects_.push_back(&o);
     start_.push_back(state_of(o));
+    start_bits_.push_back(bits_of(o));
     if (auto* a = o.get<engine::Animator>()) animators_.push_back(a);
     if (auto* sh = o.get<engine::Shake>()) shakes_.push_back(sh);
     return true;
@@ -527,6 +566,7 @@ Snapshot Solver::capture() const {
   s.pausing = mgr_->lo_pausing;
   if (mgr_->pu_Msg_Text) s.msg_text = mgr_->pu_Msg_Text->text;
   for (std::size_t i = 0; i < objects_.size(); ++i) {
+    if (bits_of(*objects_[i]) == start_bits_[i]) continue;
     ObjectState now = state_of(*objects_[i]);
     if (!(now == start_[i])) s.changed.emplace_back(static_cast<std::uint16_t>(i), now);
   }
@@ -579,9 +619,12 @@ bool Solver::at_rest() const {
 }
 
 std::string Solver::encode(const Snapshot& s, int shown_by) const {
-  std::string k;
-  k.reserve(600);
-  auto put = [&](std::int8_t v) { k.push_back(static_cast<char>(v)); };
+  // Written packed as it goes (see KeyWriter) into a buffer that holds the longest key.
+  const std::size_t longest = 2 * (1024 + s.params.size() + s.msg_text.size() +
+                                   s.changed.size() * (sizeof(std::uint16_t) + 1 + sizeof(ObjectState)));
+  if (key_buf_.size() < longest) key_buf_.resize(longest);
+  KeyWriter k(key_buf_.data());
+  auto put = [&](std::int8_t v) { k.put(static_cast<char>(v)); };
   const Play& st = s.esc;
   put(st.room);
   for (std::size_t i = 0; i < st.acts.size(); ++i) {
@@ -589,7 +632,7 @@ std::string Solver::encode(const Snapshot& s, int shown_by) const {
     put(a.sts);
     put(static_cast<int>(i) == shown_by ? 0 : a.sts_tmp);
     put(a.sub_sts);
-    k.append(reinterpret_cast<const char*>(&a.click_bit_sts), sizeof a.click_bit_sts);
+    k.append(&a.click_bit_sts, sizeof a.click_bit_sts);
   }
   // Which slot holds which item is left out: the slots are alike (all in sight, each selects
   // its own item, a new item takes the lowest free one), so two states that differ only in the
@@ -616,12 +659,11 @@ std::string Solver::encode(const Snapshot& s, int shown_by) const {
     put(st.last_act);
     put(st.last_click);
   }
-  k.push_back(s.time_scale == 0 ? 0 : 1);
-  k.push_back(s.before_msg == 0 ? 0 : 1);
+  k.put(s.time_scale == 0 ? 0 : 1);
+  k.put(s.before_msg == 0 ? 0 : 1);
   const Object* open = s.pausing.current();
-  k.append(reinterpret_cast<const char*>(&open), sizeof open);
-  std::vector<bool> closed(objects_.size(), false);
-  k.append(s.params.begin(), s.params.end());
+  k.append(&open, sizeof open);
+  k.append(s.params.data(), s.params.size());
   auto is_closed = [&](const Object* panel) {
     std::size_t n = 0;
     for (auto* a : animators_)
@@ -632,7 +674,7 @@ std::string Solver::encode(const Snapshot& s, int shown_by) const {
     return false;
   };
   const bool msg_closed = is_closed(mgr_->pu_MsgPanel);
-  if (!msg_closed) k += s.msg_text;
+  if (!msg_closed) k.append(s.msg_text.data(), s.msg_text.size());
   std::map<const Object*, bool> closed_panels;
   // Which objects are switched on, and where the ones that move stand.
   for (auto& [i, o] : s.changed) {
@@ -643,15 +685,15 @@ std::string Solver::encode(const Snapshot& s, int shown_by) const {
       if (it == closed_panels.end()) it = closed_panels.emplace(p, is_closed(p)).first;
       if (it->second) continue;
     }
-    k.append(reinterpret_cast<const char*>(&i), sizeof i);
-    k.push_back(o.active ? 1 : 0);
+    k.append(&i, sizeof i);
+    k.put(o.active ? 1 : 0);
     if (position_unread_[i]) continue;
-    k.append(reinterpret_cast<const char*>(&o.position), sizeof o.position);
-    k.append(reinterpret_cast<const char*>(&o.scale), sizeof o.scale);
-    k.append(reinterpret_cast<const char*>(&o.size), sizeof o.size);
-    k.append(reinterpret_cast<const char*>(&o.alpha), sizeof o.alpha);
+    k.append(&o.position, sizeof o.position);
+    k.append(&o.scale, sizeof o.scale);
+    k.append(&o.size, sizeof o.size);
+    k.append(&o.alpha, sizeof o.alpha);
   }
-  return k;
+  return std::string(key_buf_.data(), k.finish());
 }
 
 void Solver::tap(const Target& t) {
@@ -1370,8 +1412,8 @@ int Solver::run() {
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
 
   // Adds the state now in the scene as a node reached from `parent` by `via`, or finds it.
-  auto reach_state = [&](int parent, const Move& via, long dist, Snapshot s) -> int {
-    std::string key = packed(encode(s));
+  // `key` is the state's encoding.
+  auto reach_state = [&](int parent, const Move& via, long dist, Snapshot s, std::string key) -> int {
     auto it = seen.find(key);
     if (it != seen.end()) {
       Node& n = nodes[static_cast<std::size_t>(it->second)];
@@ -1407,7 +1449,11 @@ int Solver::run() {
     return id;
   };
 
-  reach_state(-1, Move{}, 0, capture());
+  {
+    Snapshot at_start = capture();
+    std::string key = encode(at_start);
+    reach_state(-1, Move{}, 0, std::move(at_start), std::move(key));
+  }
   start_snapshot_ = *nodes[0].snap;
   std::size_t moves_tried = 0, expanded = 0, not_at_rest = 0, left_for_a_code = 0, left_for_eager = 0;
   while (!open.empty()) {
@@ -1429,6 +1475,13 @@ int Solver::run() {
     const std::uint64_t here = node.progress;
     if (hint_check_) hint_check_->looked_at(next, node.parent, here, before);
     const std::string from_key = encode(*from);
+    // The state's key without what an action shows for the moment, for each action asked about.
+    std::map<int, std::string> from_key_unshown;
+    auto unshown_key = [&](int act) -> const std::string& {
+      auto it = from_key_unshown.find(act);
+      if (it == from_key_unshown.end()) it = from_key_unshown.emplace(act, encode(*from, act)).first;
+      return it->second;
+    };
     // While a code that commutes with everything is unsolved, the only lasting step followed is
     // its solving; the others wait until it is solved (the README argues why nothing is lost).
     int code_first = -1;
@@ -1483,8 +1536,10 @@ int Solver::run() {
       if (!made) continue;
       Target& main = targets_[static_cast<std::size_t>(m.target)];
       Snapshot now = capture();
-      if (main.kind == Kind::kClick && stands_alone(main.act) && encode(now, main.act) == encode(*from, main.act) &&
-          encode(now) != from_key) {
+      std::string now_key;
+      if (main.kind == Kind::kClick) now_key = encode(now);
+      if (main.kind == Kind::kClick && now_key != from_key && encode(now, main.act) == unshown_key(main.act) &&
+          stands_alone(main.act)) {
         // The tap changed only what its action shows until the next room change (a lid opened,
         // a note turned over). That is kept only together with a tap on the same action right
         // after it: see the README for why no shortest way and no soft-lock is lost.
@@ -1492,7 +1547,7 @@ int Solver::run() {
         const Snapshot shown = std::move(now);
         // Each tap after it starts from it again: what it moved must be put back each time.
         note_dirty(shown);
-        const std::string shown_key = encode(shown);
+        const std::string shown_key = std::move(now_key);
         std::vector<Move> follow = moves();
         bool first = true;
         for (const Move& f : follow) {
@@ -1513,9 +1568,10 @@ int Solver::run() {
           Snapshot after = capture();
           // The second tap does something when it changes what the first left (a closing tap
           // brings the state back to where the pair started).
-          if (encode(after) != shown_key) targets_[static_cast<std::size_t>(f.target)].effect_seen = true;
+          std::string after_key = encode(after);
+          if (after_key != shown_key) targets_[static_cast<std::size_t>(f.target)].effect_seen = true;
           if (!followed(after, both)) continue;
-          const int to = reach_state(next, both, dist + cost, std::move(after));
+          const int to = reach_state(next, both, dist + cost, std::move(after), std::move(after_key));
           nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to)), made_eager});
         }
         continue;
@@ -1525,7 +1581,8 @@ int Solver::run() {
         main.effect_seen = true;
         continue;
       }
-      const int to = reach_state(next, m, dist + cost, std::move(now));
+      if (main.kind != Kind::kClick) now_key = encode(now);
+      const int to = reach_state(next, m, dist + cost, std::move(now), std::move(now_key));
       if (to != next) main.effect_seen = true;
       nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to)), made_eager});
     }
