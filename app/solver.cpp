@@ -361,43 +361,24 @@ class Solver {
   std::unique_ptr<game::rules::EagerSteps> eager_;
   std::map<std::pair<int, int>, std::vector<int>> chips_;
   bool chips_wrong_ = false;
+  Play start_play_;  // the record at the stage start, against which keys are written
   mutable std::vector<char> key_buf_;
 };
 
-// Writes a key with its runs of zero bytes (most of the actions and items stay as they start) as a
-// zero and the run's length: as telling as the key, at a fraction of the memory. It writes at
-// most two bytes for each byte put.
+// Writes a key into a buffer long enough for it.
 class KeyWriter {
  public:
   explicit KeyWriter(char* out) : start_(out), at_(out) {}
-  void put(char c) {
-    if (c == 0) {
-      if (++run_ == 255) flush();
-      return;
-    }
-    flush();
-    *at_++ = c;
-  }
+  void put(char c) { *at_++ = c; }
   void append(const void* p, std::size_t n) {
-    const char* c = static_cast<const char*>(p);
-    for (std::size_t i = 0; i < n; ++i) put(c[i]);
+    std::memcpy(at_, p, n);
+    at_ += n;
   }
-  // The length written.
-  std::size_t finish() {
-    flush();
-    return static_cast<std::size_t>(at_ - start_);
-  }
+  std::size_t length() const { return static_cast<std::size_t>(at_ - start_); }
 
  private:
-  void flush() {
-    if (run_ == 0) return;
-    *at_++ = 0;
-    *at_++ = static_cast<char>(run_);
-    run_ = 0;
-  }
   char* start_;
   char* at_;
-  int run_ = 0;
 };
 
 // Whether two records of a stage agree on what lasts: the actions' states and used-up clicks,
@@ -619,36 +600,51 @@ bool Solver::at_rest() const {
 }
 
 std::string Solver::encode(const Snapshot& s, int shown_by) const {
-  // Written packed as it goes (see KeyWriter) into a buffer that holds the longest key.
-  const std::size_t longest = 2 * (1024 + s.params.size() + s.msg_text.size() +
-                                   s.changed.size() * (sizeof(std::uint16_t) + 1 + sizeof(ObjectState)));
+  // Most actions and items stay as they start: the record is written as the entries that differ
+  // from the start, each with its number, which tells as much at a fraction of the length.
+  const std::size_t longest =
+      1024 + s.params.size() + s.msg_text.size() + s.changed.size() * (sizeof(std::uint16_t) + 1 + sizeof(ObjectState));
   if (key_buf_.size() < longest) key_buf_.resize(longest);
   KeyWriter k(key_buf_.data());
   auto put = [&](std::int8_t v) { k.put(static_cast<char>(v)); };
   const Play& st = s.esc;
+  const Play& base = start_play_;
   put(st.room);
   for (std::size_t i = 0; i < st.acts.size(); ++i) {
     const ActionPlay& a = st.acts[i];
+    const ActionPlay& b = base.acts[i];
+    const std::int8_t tmp = static_cast<int>(i) == shown_by ? 0 : a.sts_tmp;
+    if (a.sts == b.sts && tmp == b.sts_tmp && a.sub_sts == b.sub_sts && a.click_bit_sts == b.click_bit_sts) continue;
+    put(static_cast<std::int8_t>(i));
     put(a.sts);
-    put(static_cast<int>(i) == shown_by ? 0 : a.sts_tmp);
+    put(tmp);
     put(a.sub_sts);
     k.append(&a.click_bit_sts, sizeof a.click_bit_sts);
   }
+  put(-1);
   // Which slot holds which item is left out: the slots are alike (all in sight, each selects
   // its own item, a new item takes the lowest free one), so two states that differ only in the
   // order of the slots behave alike, slot for slot. The set of items in the slots stays in.
-  for (auto& it : st.items) {
+  for (std::size_t i = 0; i < st.items.size(); ++i) {
+    const game::itemsVars& it = st.items[i];
+    const game::itemsVars& b = base.items[i];
+    if (it.sts == b.sts && it.sub_sts == b.sub_sts && (it.itemtbl_no >= 0) == (b.itemtbl_no >= 0)) continue;
+    put(static_cast<std::int8_t>(i));
     put(it.sts);
     put(it.sub_sts);
     put(it.itemtbl_no >= 0 ? 1 : 0);
   }
+  put(-1);
   std::array<std::int8_t, 7> slots = st.slots;
   std::sort(slots.begin(), slots.end());
   for (std::int8_t v : slots) put(v);
-  for (auto& in : st.inputs) {
-    put(in.first);
-    put(in.second);
+  for (std::size_t i = 0; i < st.inputs.size(); ++i) {
+    if (st.inputs[i] == base.inputs[i]) continue;
+    put(static_cast<std::int8_t>(i));
+    put(st.inputs[i].first);
+    put(st.inputs[i].second);
   }
+  put(-1);
   put(st.item);
   put(st.view_item);
   put(st.input);
@@ -674,16 +670,24 @@ std::string Solver::encode(const Snapshot& s, int shown_by) const {
     return false;
   };
   const bool msg_closed = is_closed(mgr_->pu_MsgPanel);
-  if (!msg_closed) k.append(s.msg_text.data(), s.msg_text.size());
-  std::map<const Object*, bool> closed_panels;
+  if (!msg_closed) {
+    const std::size_t length = s.msg_text.size();
+    k.append(&length, sizeof length);
+    k.append(s.msg_text.data(), length);
+  }
+  // The panels asked about, and whether each is closed (three panels hold such objects).
+  std::array<std::pair<const Object*, bool>, 4> closed_panels{};
+  std::size_t panels_known = 0;
   // Which objects are switched on, and where the ones that move stand.
   for (auto& [i, o] : s.changed) {
     if (never_key_[i]) continue;
     if (shown_by >= 0 && window_of_[i] == shown_by) continue;
     if (const Object* p = key_unless_closed_[i]) {
-      auto it = closed_panels.find(p);
-      if (it == closed_panels.end()) it = closed_panels.emplace(p, is_closed(p)).first;
-      if (it->second) continue;
+      std::size_t n = 0;
+      while (n < panels_known && closed_panels[n].first != p) ++n;
+      const bool closed = n < panels_known ? closed_panels[n].second : is_closed(p);
+      if (n == panels_known && n < closed_panels.size()) closed_panels[panels_known++] = {p, closed};
+      if (closed) continue;
     }
     k.append(&i, sizeof i);
     k.put(o.active ? 1 : 0);
@@ -693,7 +697,7 @@ std::string Solver::encode(const Snapshot& s, int shown_by) const {
     k.append(&o.size, sizeof o.size);
     k.append(&o.alpha, sizeof o.alpha);
   }
-  return std::string(key_buf_.data(), k.finish());
+  return std::string(key_buf_.data(), k.length());
 }
 
 void Solver::tap(const Target& t) {
@@ -1451,6 +1455,7 @@ int Solver::run() {
 
   {
     Snapshot at_start = capture();
+    start_play_ = at_start.esc;
     std::string key = encode(at_start);
     reach_state(-1, Move{}, 0, std::move(at_start), std::move(key));
   }
