@@ -251,6 +251,8 @@ class Solver {
   std::string short_path(Object& o, const std::map<std::string, int>& name_count) const;
 
   Snapshot capture() const;
+  // The same into `s`, whose buffers are used again: most moves lead to a state already known.
+  void capture(Snapshot& s) const;
   void restore(const Snapshot& s);
   // The state's key; with `shown_by` an action, what that action shows until the next room
   // change (its chip and the objects on its sheet) is left out.
@@ -541,11 +543,20 @@ void Solver::collect_targets() {
 
 Snapshot Solver::capture() const {
   Snapshot s;
+  capture(s);
+  return s;
+}
+
+void Solver::capture(Snapshot& s) const {
   s.esc = take_play(*com_);
   s.time_scale = engine::time::scale();
   s.before_msg = mgr_->pu_timeScale_beforeMsg;
   s.pausing = mgr_->lo_pausing;
+  s.msg_text.clear();
   if (mgr_->pu_Msg_Text) s.msg_text = mgr_->pu_Msg_Text->text;
+  s.changed.clear();
+  s.params.clear();
+  s.motions.clear();
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     if (bits_of(*objects_[i]) == start_bits_[i]) continue;
     ObjectState now = state_of(*objects_[i]);
@@ -555,7 +566,6 @@ Snapshot Solver::capture() const {
     for (auto& [name, v] : a->parameters()) s.params.push_back(v ? 1 : 0);
     for (auto& m : a->motions) s.motions.emplace_back(m.progress, m.settled);
   }
-  return s;
 }
 
 void Solver::restore(const Snapshot& s) {
@@ -1417,7 +1427,8 @@ int Solver::run() {
 
   // Adds the state now in the scene as a node reached from `parent` by `via`, or finds it.
   // `key` is the state's encoding.
-  auto reach_state = [&](int parent, const Move& via, long dist, Snapshot s, std::string key) -> int {
+  // `s` is taken only for a new state.
+  auto reach_state = [&](int parent, const Move& via, long dist, Snapshot& s, std::string key) -> int {
     auto it = seen.find(key);
     if (it != seen.end()) {
       Node& n = nodes[static_cast<std::size_t>(it->second)];
@@ -1457,7 +1468,7 @@ int Solver::run() {
     Snapshot at_start = capture();
     start_play_ = at_start.esc;
     std::string key = encode(at_start);
-    reach_state(-1, Move{}, 0, std::move(at_start), std::move(key));
+    reach_state(-1, Move{}, 0, at_start, std::move(key));
   }
   start_snapshot_ = *nodes[0].snap;
   std::size_t moves_tried = 0, expanded = 0, not_at_rest = 0, left_for_a_code = 0, left_for_eager = 0;
@@ -1524,6 +1535,7 @@ int Solver::run() {
                        : game::hints::step_between(before, com_->current_stage(), com_->pu_comvs.last_click_actNo);
     };
     std::vector<Move> ms = moves();
+    Snapshot now, after;  // what each move leads to, in buffers used again
     for (std::size_t k = 0; k < ms.size(); ++k) {
       if (k > 0) restore(*from);
       listed_here_ = ms[k].view_item < 0;
@@ -1540,7 +1552,7 @@ int Solver::run() {
       }
       if (!made) continue;
       Target& main = targets_[static_cast<std::size_t>(m.target)];
-      Snapshot now = capture();
+      capture(now);
       std::string now_key;
       if (main.kind == Kind::kClick) now_key = encode(now);
       if (main.kind == Kind::kClick && now_key != from_key && encode(now, main.act) == unshown_key(main.act) &&
@@ -1549,7 +1561,7 @@ int Solver::run() {
         // a note turned over). That is kept only together with a tap on the same action right
         // after it: see the README for why no shortest way and no soft-lock is lost.
         main.effect_seen = true;
-        const Snapshot shown = std::move(now);
+        const Snapshot& shown = now;
         // Each tap after it starts from it again: what it moved must be put back each time.
         note_dirty(shown);
         const std::string shown_key = std::move(now_key);
@@ -1570,13 +1582,13 @@ int Solver::run() {
           both.then_target = f.target;
           both.then_with = f.with_item;
           const int cost = static_cast<int>(m.taps.size() + then.taps.size());
-          Snapshot after = capture();
+          capture(after);
           // The second tap does something when it changes what the first left (a closing tap
           // brings the state back to where the pair started).
           std::string after_key = encode(after);
           if (after_key != shown_key) targets_[static_cast<std::size_t>(f.target)].effect_seen = true;
           if (!followed(after, both)) continue;
-          const int to = reach_state(next, both, dist + cost, std::move(after), std::move(after_key));
+          const int to = reach_state(next, both, dist + cost, after, std::move(after_key));
           nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to)), made_eager});
         }
         continue;
@@ -1587,7 +1599,7 @@ int Solver::run() {
         continue;
       }
       if (main.kind != Kind::kClick) now_key = encode(now);
-      const int to = reach_state(next, m, dist + cost, std::move(now), std::move(now_key));
+      const int to = reach_state(next, m, dist + cost, now, std::move(now_key));
       if (to != next) main.effect_seen = true;
       nodes[static_cast<std::size_t>(next)].edges.push_back({to, cost, step_id(step_to(to)), made_eager});
     }
