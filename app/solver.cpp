@@ -308,6 +308,7 @@ class Solver {
     engine::Vec2 point;
   };
   std::map<ControlCover, ControlReach> control_reach_;
+  std::map<std::pair<int, int>, std::vector<std::size_t>> rows_of_tap_;  // (act, click) -> its rows, in order
   bool tap_now(int target, Move& m, bool checked);
   bool select(int item, Move& m);
   bool panel_open(const Object* panel) const;
@@ -877,12 +878,14 @@ std::vector<int> Solver::selections(const Target& t) {
   game::pu_EscVars& st = com_->current_stage();
   game::rules::Tap tap{*com_, *mgr_, st, static_cast<std::int8_t>(t.act), static_cast<std::int8_t>(t.click)};
   const std::int8_t was = com_->pu_comvs.actv_itemNo;
+  if (rows_of_tap_.empty())
+    for (std::size_t r = 0; r < rules->size(); ++r) rows_of_tap_[{(*rules)[r].act, (*rules)[r].click}].push_back(r);
+  auto rows = rows_of_tap_.find({tap.act, tap.click});
+  if (rows == rows_of_tap_.end()) return out;
   auto first_row = [&](int with) {
     com_->pu_comvs.actv_itemNo = static_cast<std::int8_t>(with);
-    for (std::size_t r = 0; r < rules->size(); ++r) {
-      const game::rules::Rule& row = (*rules)[r];
-      if (row.act == tap.act && row.click == tap.click && row.when(tap)) return static_cast<int>(r);
-    }
+    for (std::size_t r : rows->second)
+      if ((*rules)[r].when(tap)) return static_cast<int>(r);
     return -1;
   };
   const int plain = first_row(-1);
