@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The solver on the game's three stages: each can be cleared from every state a player can reach,
 # no click area is left that nothing reaches, no eager step was made where it could miss a way,
-# and the ways out, played from the title one stage after another in one data folder, clear each
-# stage and record progress 1, then 2. The stages are solved side by side (one process each, a
-# few hundred MB apiece); their ways out are played in order once all have finished. Each
-# stage's state count and run time are printed, then the sum of the run times and the wall time;
-# the README gives what each costs.
+# the Hints panel names a step that can be made next wherever the player stands, and the ways
+# out, played from the title one stage after another in one data folder, clear each stage and
+# record progress 1, then 2. The stages are solved side by side (one process each, a few hundred
+# MB apiece); their ways out are played in order once all have finished. Each stage's state
+# count and run time are printed, then the sum of the run times and the wall time; the README
+# gives what each costs.
 #   solve_stages.sh ESCAPE WORK_DIR [STAGE...]   (the stages from 0 on, default 0 1 2)
 set -uo pipefail
 bin=$1 work=$2
@@ -30,7 +31,7 @@ wall=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
 
 for n in "${stages[@]}"; do
   report=$work/game0$n.txt
-  grep -E '^(Game0|eager|click area|clear:|soft-locks|dead|zoom view|action never|item never|room)' "$report"
+  grep -E '^(Game0|eager|click area|clear:|soft-locks|hints|dead|zoom view|action never|item never|room)' "$report"
   [ "${rc[$n]}" -eq 0 ] || fail "stage $n: exit status ${rc[$n]}"
   grep -q '^soft-locks: 0 states' "$report" || fail "stage $n: soft-locks"
   ! grep -q '^dead click area' "$report" || fail "stage $n: dead click areas"
